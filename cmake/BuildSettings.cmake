@@ -1,0 +1,8 @@
+# Service addresses and release keys are build settings: the shipped build has
+# the real services compiled in and reads no environment variable or file for
+# them; test builds point them at loopback fakes.
+set(VELLARION_APP_IDENTIFIER "app.vellarion.desktop" CACHE STRING "Reverse-DNS application identifier")
+set(VELLARION_REPLICATE_API_BASE "https://api.replicate.com/v1" CACHE STRING "Replicate API base (origin + /v1)")
+set(VELLARION_UPDATER_ENDPOINT "https://releases.vellarion.app/releases/latest.json" CACHE STRING "Update feed")
+set(VELLARION_UPDATER_PUBKEY "" CACHE STRING "Release signing key: minisign public key file, base64 (152 chars)")
+set(VELLARION_DEV_SERVER_URL "" CACHE STRING "Development build: load the interface from this loopback dev server instead of the embedded files")

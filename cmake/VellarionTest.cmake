@@ -1,0 +1,11 @@
+# vellarion_test(<name> SOURCES <files...> LIBS <targets...>)
+# Adds a GoogleTest executable and registers its cases with CTest.
+function(vellarion_test name)
+  if(NOT VELLARION_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,22 @@
+// The application's compiled-in configuration: identity, the one window, the
+// asset scope, plugin settings and the permission table.
+#pragma once
+
+#include <string_view>
+
+#include "asset_table.h"
+#include "context.h"
+
+namespace vellarion_config {
+
+inline constexpr std::string_view PRODUCT_NAME = "Vellarion";
+inline constexpr std::string_view VERSION = "0.1.3";
+inline constexpr std::string_view AUTHORS = "Vellarion";
+inline constexpr std::string_view DESCRIPTION = "Node-based generative AI workflows";
+inline constexpr std::string_view PACKAGE_NAME = "vellarion";
+
+// Builds the application context around the embedded interface files. Reads
+// nothing at run time: every value is a constant of the build.
+shell::AppContext generate_context(const shell::AssetTable& assets);
+
+}  // namespace vellarion_config

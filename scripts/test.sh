@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: C++ (plain and with ASan + UBSan),
+# the interface's type check, unit tests and formatting, and the end-to-end
+# suite against the real app under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+scripts/setup.sh
+
+JOBS=$(nproc)
+# Test builds talk to a loopback fake of the Replicate service.
+TEST_SETTINGS=(-DVELLARION_REPLICATE_API_BASE=http://127.0.0.1:47613/v1)
+
+echo "== build (tests + app)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${TEST_SETTINGS[@]}" >/dev/null
+cmake --build build -j "$JOBS"
+
+echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLARION_SANITIZE=ON -DVELLARION_BUILD_APP=OFF \
+  "${TEST_SETTINGS[@]}" >/dev/null
+cmake --build build-asan -j "$JOBS"
+
+# Every test gets a display (the clipboard) and a private D-Bus session.
+with_display() { xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"; }
+
+status=0
+echo "== C++ tests"
+with_display ctest --test-dir build --output-on-failure -j "$JOBS" || status=1
+echo "== C++ tests under ASan + UBSan"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  with_display ctest --test-dir build-asan --output-on-failure -j "$JOBS" || status=1
+
+echo "== interface"
+(cd interface && npm run --silent typecheck && npm test --silent && npm run --silent format:check) || status=1
+
+echo "== end to end"
+(cd tests/e2e && VELLARION_BINARY="$ROOT/build/src/vellarion" with_display npm test --silent) || status=1
+
+exit $status

@@ -1,0 +1,212 @@
+// Reads a request record from the argument document, the way every backend
+// command receives its `req`: from an object by key (unknown keys ignored, a
+// known key given twice refused, the first missing field reported) or from an
+// array of the fields in declared order. Errors are the reader's reasons
+// ("missing field `node_id`", "invalid type: integer `5`, expected a string",
+// "invalid length 2, expected struct X with 3 elements", ...).
+//
+// A record describes itself with a RecordTraits specialisation:
+//
+//   template <> struct RecordTraits<FinishMediaUploadRequest> {
+//     static constexpr std::string_view name = "FinishMediaUploadRequest";
+//     static constexpr auto fields = std::make_tuple(
+//         field("file_key", &FinishMediaUploadRequest::file_key));
+//   };
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "args/json_document.h"
+#include "result.h"
+
+namespace vellarion_lib::args {
+
+template <class Record>
+struct RecordTraits;  // specialised per record
+
+template <class Record, class Member>
+struct Field {
+  std::string_view key;
+  Member Record::*member;
+};
+
+template <class Record, class Member>
+constexpr Field<Record, Member> field(std::string_view key, Member Record::*member) {
+  return {key, member};
+}
+
+template <class T, class = void>
+struct is_record : std::false_type {};
+template <class T>
+struct is_record<T, std::void_t<decltype(RecordTraits<T>::name)>> : std::true_type {};
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+shell::Result<T> decode(const JsonValue& value);
+
+namespace detail {
+
+inline shell::Error invalid_type(const JsonValue& value, std::string_view expected) {
+  return shell::error("invalid type: " + describe_unexpected(value) + ", expected " +
+                      std::string(expected));
+}
+
+template <class Record>
+std::string expectation(std::size_t count) {
+  return "struct " + std::string(RecordTraits<Record>::name) + " with " + std::to_string(count) +
+         (count == 1 ? " element" : " elements");
+}
+
+// A field that may be left out of the object form reads as empty.
+template <class Member>
+constexpr bool may_be_absent() {
+  return is_optional<Member>::value;
+}
+
+template <class Record>
+shell::Result<Record> decode_object(const JsonValue& value) {
+  constexpr auto& fields = RecordTraits<Record>::fields;
+  constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(fields)>>;
+  Record record{};
+  bool seen[count] = {};
+
+  for (const auto& [key, member_value] : value.members) {
+    std::optional<shell::Error> failure;
+    std::size_t index = 0;
+    std::apply(
+        [&](const auto&... f) {
+          (
+              [&] {
+                std::size_t i = index++;
+                if (failure || key != f.key) return;
+                if (seen[i]) {
+                  failure = shell::error("duplicate field `" + std::string(f.key) + "`");
+                  return;
+                }
+                seen[i] = true;
+                using Member = std::remove_reference_t<decltype(record.*(f.member))>;
+                auto decoded = decode<Member>(member_value);
+                if (!decoded) {
+                  failure = std::move(decoded).take_error();
+                  return;
+                }
+                record.*(f.member) = std::move(decoded).value();
+              }(),
+              ...);
+        },
+        fields);
+    if (failure) return std::move(*failure);
+  }
+
+  std::optional<shell::Error> missing;
+  std::size_t index = 0;
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              std::size_t i = index++;
+              using Member = std::remove_reference_t<decltype(record.*(f.member))>;
+              if (!missing && !seen[i] && !may_be_absent<Member>()) {
+                missing = shell::error("missing field `" + std::string(f.key) + "`");
+              }
+            }(),
+            ...);
+      },
+      fields);
+  if (missing) return std::move(*missing);
+  return record;
+}
+
+template <class Record>
+shell::Result<Record> decode_array(const JsonValue& value) {
+  constexpr auto& fields = RecordTraits<Record>::fields;
+  constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(fields)>>;
+  Record record{};
+  std::optional<shell::Error> failure;
+  std::size_t index = 0;
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              std::size_t i = index++;
+              if (failure) return;
+              if (i >= value.items.size()) {
+                failure = shell::error("invalid length " + std::to_string(i) + ", expected " +
+                                       expectation<Record>(count));
+                return;
+              }
+              using Member = std::remove_reference_t<decltype(record.*(f.member))>;
+              auto decoded = decode<Member>(value.items[i]);
+              if (!decoded) {
+                failure = std::move(decoded).take_error();
+                return;
+              }
+              record.*(f.member) = std::move(decoded).value();
+            }(),
+            ...);
+      },
+      fields);
+  if (failure) return std::move(*failure);
+  if (value.items.size() > count) {
+    return shell::error("invalid length " + std::to_string(value.items.size()) +
+                        ", expected fewer elements in array");
+  }
+  return record;
+}
+
+}  // namespace detail
+
+template <class T>
+shell::Result<T> decode(const JsonValue& value) {
+  using Kind = JsonValue::Kind;
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (value.kind != Kind::String) return detail::invalid_type(value, "a string");
+    return value.string;
+  } else if constexpr (is_optional<T>::value) {
+    if (value.kind == Kind::Null) return T{};
+    auto inner = decode<typename T::value_type>(value);
+    if (!inner) return std::move(inner).take_error();
+    return T{std::move(inner).value()};
+  } else if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
+    return to_ordered_json(value);
+  } else if constexpr (is_record<T>::value) {
+    if (value.kind == Kind::Object) return detail::decode_object<T>(value);
+    if (value.kind == Kind::Array) return detail::decode_array<T>(value);
+    return detail::invalid_type(value, "struct " + std::string(RecordTraits<T>::name));
+  } else {
+    static_assert(is_record<T>::value, "no decoder for this field type");
+  }
+}
+
+// Reads the command's one argument from the invocation's argument text: the
+// member `key` of the top-level object, decoded into T. Failures are the
+// complete "invalid args `<key>` for command `<name>`: <reason>" text.
+template <class T>
+shell::Result<T> read_argument(const JsonValue& document, std::string_view command,
+                               std::string_view key) {
+  auto fail = [&](const std::string& reason) {
+    return shell::error("invalid args `" + std::string(key) + "` for command `" +
+                        std::string(command) + "`: " + reason);
+  };
+  const JsonValue* arg =
+      document.kind == JsonValue::Kind::Object ? document.find(key) : nullptr;
+  if (arg == nullptr) {
+    return fail("command " + std::string(command) + " missing required key " + std::string(key));
+  }
+  auto decoded = decode<T>(*arg);
+  if (!decoded) return fail(decoded.error());
+  return decoded;
+}
+
+}  // namespace vellarion_lib::args

@@ -1,0 +1,51 @@
+#include "commands/download_to_file.h"
+
+#include <optional>
+
+#include "net/http_client.h"
+
+namespace vellarion_lib::commands {
+
+shell::Result<AsideFile> download_aside(const std::string& url, const std::filesystem::path& folder,
+                                        std::string_view final_name, const DownloadErrorTexts& texts) {
+  // The file is made when the first piece of a successful body arrives, so a
+  // refused request or an error status leaves nothing on disk.
+  std::optional<AsideFile> file;
+  std::optional<std::string> write_failure;
+  bool body_started = false;
+
+  auto open_file = [&]() -> bool {
+    if (file) return true;
+    auto created = AsideFile::create(folder, final_name);
+    if (!created) {
+      write_failure = created.error();
+      return false;
+    }
+    file.emplace(std::move(created).value());
+    return true;
+  };
+
+  net::HttpRequest request;
+  request.url = url;
+  auto status = net::send_streaming(request, [&](std::string_view chunk) {
+    body_started = true;
+    if (!open_file()) return false;
+    if (auto written = file->write(chunk); !written) {
+      write_failure = written.error();
+      return false;
+    }
+    return true;
+  });
+
+  auto fail = [&](std::string message) -> shell::Result<AsideFile> { return shell::error(std::move(message)); };
+  if (write_failure) return fail(std::string(texts.write_failed) + *write_failure);
+  if (!status) {
+    if (body_started) return fail("Failed to read response body: " + status.error());
+    return fail(std::string(texts.request_failed) + status.error());
+  }
+  if (*status < 200 || *status > 299) return fail("Download failed with status: " + net::status_line(*status));
+  if (!open_file()) return fail(std::string(texts.write_failed) + *write_failure);  // an empty body
+  return std::move(*file);
+}
+
+}  // namespace vellarion_lib::commands

@@ -1,0 +1,99 @@
+// Output commands: save a generation result into its day folder, save base64
+// bytes or a downloaded body under a node-stamped name, and the extension rule.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "args/record_reader.h"
+#include "result.h"
+
+namespace vellarion_lib::commands {
+
+struct GenerationMetadata {
+  std::string prompt;
+  std::string model_id;
+  std::string workflow_snapshot;
+  std::string media_type;
+};
+
+struct SaveGenerationRequest {
+  std::string output_url;
+  GenerationMetadata metadata;
+};
+
+struct SaveGenerationResponse {
+  std::string generation_id;
+  std::string file_path;
+  std::string file_name;
+};
+
+struct SaveOutputRequest {
+  std::string node_id;
+  std::string extension;
+  std::string bytes_base64;
+  std::optional<std::string> output_dir;
+};
+
+struct DownloadAndSaveRequest {
+  std::string node_id;
+  std::string url;
+  std::string extension;
+  std::optional<std::string> output_dir;
+};
+
+struct SaveOutputResponse {
+  std::string absolute_path;
+  std::string file_name;
+};
+
+nlohmann::ordered_json to_json(const SaveGenerationResponse& r);
+nlohmann::ordered_json to_json(const SaveOutputResponse& r);
+
+// The extension of the URL's last dotted part (1 to 5 ASCII letters or
+// digits, lower-cased), else `fallback`.
+std::string infer_extension_from_url(const std::string& url, const std::string& fallback);
+
+shell::Result<SaveGenerationResponse> save_generation_result(const SaveGenerationRequest& req);
+shell::Result<SaveOutputResponse> save_output_to_disk(const SaveOutputRequest& req);
+shell::Result<SaveOutputResponse> download_and_save_output(const DownloadAndSaveRequest& req);
+
+}  // namespace vellarion_lib::commands
+
+namespace vellarion_lib::args {
+using namespace vellarion_lib::commands;
+
+template <>
+struct RecordTraits<GenerationMetadata> {
+  static constexpr std::string_view name = "GenerationMetadata";
+  static constexpr auto fields = std::make_tuple(field("prompt", &GenerationMetadata::prompt),
+                                                 field("model_id", &GenerationMetadata::model_id),
+                                                 field("workflow_snapshot", &GenerationMetadata::workflow_snapshot),
+                                                 field("media_type", &GenerationMetadata::media_type));
+};
+template <>
+struct RecordTraits<SaveGenerationRequest> {
+  static constexpr std::string_view name = "SaveGenerationRequest";
+  static constexpr auto fields = std::make_tuple(field("output_url", &SaveGenerationRequest::output_url),
+                                                 field("metadata", &SaveGenerationRequest::metadata));
+};
+template <>
+struct RecordTraits<SaveOutputRequest> {
+  static constexpr std::string_view name = "SaveOutputRequest";
+  static constexpr auto fields = std::make_tuple(field("node_id", &SaveOutputRequest::node_id),
+                                                 field("extension", &SaveOutputRequest::extension),
+                                                 field("bytes_base64", &SaveOutputRequest::bytes_base64),
+                                                 field("output_dir", &SaveOutputRequest::output_dir));
+};
+template <>
+struct RecordTraits<DownloadAndSaveRequest> {
+  static constexpr std::string_view name = "DownloadAndSaveRequest";
+  static constexpr auto fields = std::make_tuple(field("node_id", &DownloadAndSaveRequest::node_id),
+                                                 field("url", &DownloadAndSaveRequest::url),
+                                                 field("extension", &DownloadAndSaveRequest::extension),
+                                                 field("output_dir", &DownloadAndSaveRequest::output_dir));
+};
+
+}  // namespace vellarion_lib::args

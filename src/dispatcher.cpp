@@ -1,0 +1,135 @@
+#include "dispatcher.h"
+
+#include <exception>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "args/json_document.h"
+#include "args/record_reader.h"
+#include "commands/clipboard.h"
+#include "commands/outputs.h"
+#include "commands/replicate_models.h"
+#include "commands/replicate_predictions.h"
+#include "commands/uploads.h"
+#include "media_server/media_server.h"
+#include "task_runtime.h"
+
+namespace vellarion_lib {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json reply_json(const ordered_json& value) { return value; }
+ordered_json reply_json(const shell::Ok&) { return nullptr; }
+template <class Record>
+ordered_json reply_json(const Record& record) {
+  return commands::to_json(record);
+}
+
+std::string serialise(const ordered_json& value) {
+  // Paths need not be valid UTF-8; invalid bytes become U+FFFD rather than
+  // failing the reply.
+  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+// Reads the argument, runs the body and answers the call.
+template <class Request, auto Body>
+void run_command(std::string_view name, std::string_view key, const std::string& args_json,
+                 const shell::Resolver& resolver) {
+  try {
+    // A call without a body carries no argument at all.
+    bool blank = args_json.find_first_not_of(" \t\r\n") == std::string::npos;
+    auto document = args::parse_json(blank ? std::string_view("{}") : std::string_view(args_json));
+    if (!document) {
+      resolver.reject("invalid args `" + std::string(key) + "` for command `" + std::string(name) +
+                      "`: " + document.error());
+      return;
+    }
+    auto request = args::read_argument<Request>(*document, name, key);
+    if (!request) {
+      resolver.reject(request.error());
+      return;
+    }
+    auto result = Body(*request);
+    if (!result) {
+      resolver.reject(result.error());
+      return;
+    }
+    resolver.resolve_json(serialise(reply_json(result.value())));
+  } catch (const std::exception& e) {
+    // A body's fault stays the call's error; the process and other calls go on.
+    resolver.reject(std::string("Unexpected failure: ") + e.what());
+  }
+}
+
+using Runner = void (*)(std::string_view, std::string_view, const std::string&, const shell::Resolver&);
+
+struct Route {
+  std::string_view name;
+  Runner run;
+};
+
+// Same order as COMMAND_TABLE; the port query has no runner (answered inline).
+constexpr std::array<Route, 15> ROUTES = {{
+    {"replicate_get_model", run_command<commands::ReplicateModelRequest, commands::replicate_get_model>},
+    {"replicate_get_model_version",
+     run_command<commands::ReplicateModelVersionRequest, commands::replicate_get_model_version>},
+    {"replicate_search_models", run_command<commands::ReplicateSearchRequest, commands::replicate_search_models>},
+    {"replicate_get_collection",
+     run_command<commands::ReplicateCollectionRequest, commands::replicate_get_collection>},
+    {"replicate_create_prediction",
+     run_command<commands::ReplicateCreateRequest, commands::replicate_create_prediction>},
+    {"replicate_get_prediction", run_command<commands::ReplicateGetRequest, commands::replicate_get_prediction>},
+    {"media_upload_begin", run_command<commands::BeginMediaUploadRequest, commands::media_upload_begin>},
+    {"media_upload_append_chunk",
+     run_command<commands::AppendMediaUploadChunkRequest, commands::media_upload_append_chunk>},
+    {"media_upload_finish", run_command<commands::FinishMediaUploadRequest, commands::media_upload_finish>},
+    {"media_upload_copy_from_path",
+     run_command<commands::CopyMediaUploadRequest, commands::media_upload_copy_from_path>},
+    {"get_media_server_port", nullptr},
+    {"save_generation_result", run_command<commands::SaveGenerationRequest, commands::save_generation_result>},
+    {"download_and_save_output", run_command<commands::DownloadAndSaveRequest, commands::download_and_save_output>},
+    {"save_output_to_disk", run_command<commands::SaveOutputRequest, commands::save_output_to_disk>},
+    {"copy_image_to_clipboard", run_command<std::string, commands::copy_image_to_clipboard>},
+}};
+
+static_assert([] {
+  for (std::size_t i = 0; i < ROUTES.size(); ++i) {
+    if (ROUTES[i].name != COMMAND_TABLE[i].name) return false;
+  }
+  return true;
+}());
+
+void answer_port_query(const shell::Resolver& resolver) {
+  auto port = media_server::SERVER_PORT.get();
+  if (!port) {
+    resolver.reject("Media server not started");
+    return;
+  }
+  resolver.resolve_json(std::to_string(*port));
+}
+
+}  // namespace
+
+bool dispatch(shell::Invocation& invocation) {
+  for (std::size_t i = 0; i < COMMAND_TABLE.size(); ++i) {
+    if (COMMAND_TABLE[i].name != invocation.command) continue;
+    const CommandName entry = COMMAND_TABLE[i];
+    if (ROUTES[i].run == nullptr) {
+      answer_port_query(invocation.resolver);
+      return true;
+    }
+    Runner run = ROUTES[i].run;
+    shell::Resolver resolver = invocation.resolver;
+    bool started = spawn_detached([run, entry, args = std::move(invocation.args_json), resolver] {
+      run(entry.name, entry.arg_key, args, resolver);
+    });
+    if (!started) resolver.reject("Failed to start command task: no thread available");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vellarion_lib

@@ -1,0 +1,166 @@
+#include "dispatcher.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <set>
+#include <string>
+
+#include "media_server/media_server.h"
+
+namespace fs = std::filesystem;
+
+namespace vellarion_lib {
+namespace {
+
+// The outcome of one call: "error: <text>" or the JSON reply.
+struct Call {
+  std::shared_ptr<std::promise<std::string>> promise = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> future = promise->get_future();
+  bool handled = false;
+
+  std::string wait() {
+    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return "<no reply>";
+    return future.get();
+  }
+};
+
+std::unique_ptr<Call> invoke(const std::string& command, const std::string& args) {
+  auto call = std::make_unique<Call>();
+  auto promise = call->promise;
+  shell::Invocation invocation{command, args, shell::Resolver([promise](shell::Reply reply) {
+                                 if (auto* e = std::get_if<shell::ErrorReply>(&reply)) {
+                                   promise->set_value("error: " + e->message);
+                                 } else if (auto* j = std::get_if<shell::JsonReply>(&reply)) {
+                                   promise->set_value(j->json);
+                                 } else {
+                                   promise->set_value("<bytes>");
+                                 }
+                               })};
+  call->handled = dispatch(invocation);
+  return call;
+}
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  fs::path home;
+  void SetUp() override {
+    char pattern[] = "/tmp/vellarion-dispatch-XXXXXX";
+    home = mkdtemp(pattern);
+    fs::create_directories(home / "Documents");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(home); }
+};
+
+TEST_F(DispatcherTest, NamesOutsideTheTableAreNotHandled) {
+  for (const char* name : {"media_upload", "Get_media_server_port", "get_media_server_port ", "save_generation",
+                           "", "plugin:app|version", "SAVE_OUTPUT_TO_DISK"}) {
+    auto call = invoke(name, "{}");
+    EXPECT_FALSE(call->handled) << name;
+  }
+  std::set<std::string_view> names;
+  for (const auto& entry : COMMAND_TABLE) names.insert(entry.name);
+  EXPECT_EQ(names.size(), 15u);
+}
+
+TEST_F(DispatcherTest, PortQueryIsAnsweredInlineWhateverTheArguments) {
+  auto before = invoke("get_media_server_port", "{}");
+  if (!media_server::SERVER_PORT.get()) {
+    ASSERT_EQ(before->wait(), "error: Media server not started");
+    media_server::SERVER_PORT.get_or_init([] { return std::uint16_t{4242}; });
+  }
+  std::string port = std::to_string(*media_server::SERVER_PORT.get());
+  for (const char* args : {"", "{}", R"({"req": 5})", "[1,2]", "not json at all"}) {
+    auto call = invoke("get_media_server_port", args);
+    EXPECT_TRUE(call->handled);
+    // Answered before dispatch returned: no task was started for it.
+    ASSERT_EQ(call->future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << args;
+    EXPECT_EQ(call->future.get(), port) << args;
+  }
+}
+
+TEST_F(DispatcherTest, ArgumentErrorsComeBeforeTheBodyRuns) {
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* expected;
+  } cases[] = {
+      {"copy_image_to_clipboard", R"({"req": "/tmp/a.png"})",
+       "error: invalid args `filePath` for command `copy_image_to_clipboard`: command copy_image_to_clipboard "
+       "missing required key filePath"},
+      {"save_generation_result", R"({"req": {"metadata": {"prompt": "p", "model_id": "m",
+                                    "workflow_snapshot": "{}", "media_type": "text"}}})",
+       "error: invalid args `req` for command `save_generation_result`: missing field `output_url`"},
+      {"media_upload_finish", R"({"req": {"file_key": "a", "file_key": "b"}})",
+       "error: invalid args `req` for command `media_upload_finish`: duplicate field `file_key`"},
+      {"media_upload_begin", R"({"req": ["n", "f.png"]})",
+       "error: invalid args `req` for command `media_upload_begin`: invalid length 2, expected struct "
+       "BeginMediaUploadRequest with 3 elements"},
+      {"replicate_get_prediction", R"({"req": ["key"]})",
+       "error: invalid args `req` for command `replicate_get_prediction`: invalid length 1, expected struct "
+       "ReplicateGetRequest with 2 elements"},
+      {"save_output_to_disk", "{\"req\": ", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto call = invoke(c.command, c.args);
+    ASSERT_TRUE(call->handled);
+    std::string reply = call->wait();
+    if (c.expected != nullptr) {
+      EXPECT_EQ(reply, c.expected);
+    } else {
+      EXPECT_EQ(reply.rfind("error: invalid args `req` for command `save_output_to_disk`: ", 0), 0u) << reply;
+    }
+  }
+  // Nothing was written by any refused call.
+  EXPECT_FALSE(fs::exists(home / "Documents" / "Vellarion"));
+}
+
+TEST_F(DispatcherTest, ReplyIsTheBodysRecordInItsFieldOrder) {
+  auto call = invoke("save_generation_result",
+                     R"({"req": {"output_url": "hello", "metadata": ["p", "m", "{}", "text"]}})");
+  std::string reply = call->wait();
+  auto json = nlohmann::ordered_json::parse(reply, nullptr, false);
+  ASSERT_TRUE(json.is_object()) << reply;
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : json.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"generation_id", "file_path", "file_name"}));
+  EXPECT_TRUE(fs::exists(json["file_path"].get<std::string>()));
+}
+
+// A download held open by the server does not keep a second command waiting.
+TEST_F(DispatcherTest, CommandsRunAtTheSameTime) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  httplib::Server server;
+  server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    released.wait();
+    res.set_content("late", "text/plain");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+
+  auto slow = invoke("download_and_save_output",
+                     R"({"req": {"node_id": "slow", "url": "http://127.0.0.1:)" + std::to_string(port) +
+                         R"(/slow", "extension": "txt"}})");
+  auto quick = invoke("save_output_to_disk",
+                      R"({"req": {"node_id": "quick", "extension": "txt", "bytes_base64": "aGk="}})");
+  std::string quick_reply = quick->wait();
+  EXPECT_EQ(slow->future.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  release.set_value();
+  std::string slow_reply = slow->wait();
+  server.stop();
+  serving.join();
+
+  EXPECT_NE(quick_reply.find("absolute_path"), std::string::npos) << quick_reply;
+  EXPECT_NE(slow_reply.find("absolute_path"), std::string::npos) << slow_reply;
+}
+
+}  // namespace
+}  // namespace vellarion_lib

@@ -1,0 +1,89 @@
+#include "lib.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "app.h"
+#include "app_config.h"
+#include "dispatcher.h"
+#include "embedded_interface.h"
+#include "media_server/media_server.h"
+#include "plugins/plugins.h"
+
+namespace vellarion_lib {
+
+namespace {
+
+constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
+
+[[noreturn]] void fail(const char* message, const char* cause = nullptr) {
+  if (cause != nullptr) {
+    std::fprintf(stderr, "%s: %s\n", message, cause);
+  } else {
+    std::fprintf(stderr, "%s\n", message);
+  }
+  std::fflush(stderr);
+  std::exit(101);
+}
+
+struct ContextJob {
+  const shell::AssetTable* assets = nullptr;
+  std::optional<shell::AppContext> context;
+  std::string failure;
+};
+
+void* build_context(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  pthread_setname_np(pthread_self(), "context-create");
+  try {
+    job->context = vellarion_config::generate_context(*job->assets);
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  } catch (...) {
+    job->failure = "unknown failure";
+  }
+  return nullptr;
+}
+
+// Builds the application context on a thread with an 8 MiB stack and waits.
+shell::AppContext build_context_on_own_thread(const shell::AssetTable& assets) {
+  ContextJob job;
+  job.assets = &assets;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, CONTEXT_THREAD_STACK);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attributes, build_context, &job);
+  pthread_attr_destroy(&attributes);
+  if (rc != 0) fail("unable to create thread with 8MiB stack", std::strerror(rc));
+  pthread_join(thread, nullptr);
+  if (!job.context) fail("the generated application context failed during its creation", job.failure.c_str());
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void run() {
+  media_server::SERVER_PORT.get_or_init([] { return media_server::start(); });
+
+  shell::AppBuilder builder;
+  builder.plugin(shell::plugins::updater())
+      .plugin(shell::plugins::opener(shell::plugins::LinkInterception::On))
+      .plugin(shell::plugins::dialog())
+      .plugin(shell::plugins::fs())
+      .plugin(shell::plugins::process())
+      .plugin(shell::plugins::sql({}));
+  builder.invoke_handler(dispatch);
+
+  shell::AppContext context = build_context_on_own_thread(vellarion_config::embedded_interface());
+
+  shell::Status status = builder.run(std::move(context));
+  if (!status) fail("error while running the Vellarion application", status.error().c_str());
+}
+
+}  // namespace vellarion_lib

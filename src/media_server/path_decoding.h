@@ -1,0 +1,18 @@
+// Turns a request target into the file path it names: the whole target after
+// its leading "/" is one percent-encoded component, slashes included.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellarion_lib::media_server {
+
+// Drops one leading "/", decodes each "%" with two hex digits (a stray "%"
+// stays, "+" stays, "?" and what follows stay) and repairs the bytes into
+// UTF-8, each invalid sequence becoming U+FFFD.
+std::string decode_request_path(std::string_view target);
+
+// Bytes as UTF-8 with every maximal invalid subsequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+}  // namespace vellarion_lib::media_server

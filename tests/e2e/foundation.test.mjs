@@ -1,0 +1,117 @@
+// The foundation end to end: the real executable in a real window under Xvfb.
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { artifactsDir, launchApp, makeHome, mediaServerPortFromOutput } from "./harness.mjs";
+
+let home;
+let app;
+const clip = Buffer.from(Array.from({ length: 100 }, (_, i) => i));
+
+before(async () => {
+  home = makeHome();
+  writeFileSync(path.join(home.documents, "Vellarion", "Uploads", "clip.mp4"), clip);
+  app = await launchApp(home);
+});
+
+after(async () => {
+  await app?.quit();
+  home?.remove();
+});
+
+test("the interface mounts into #root and the window opens at 1280 x 800", async () => {
+  const size = await app.driver.executeScript("return [window.innerWidth, window.innerHeight]");
+  assert.deepEqual(size, [1280, 800]);
+  const title = await app.driver.getTitle();
+  assert.equal(typeof title, "string");
+  mkdirSync(artifactsDir, { recursive: true });
+  writeFileSync(path.join(artifactsDir, "foundation-home.png"), await app.driver.takeScreenshot(), "base64");
+});
+
+test("get_media_server_port answers the port printed on standard error", async () => {
+  const printed = await mediaServerPortFromOutput(app);
+  for (const args of [{}, { req: 1 }]) {
+    const reply = await app.invoke("get_media_server_port", args);
+    assert.equal(reply.status, 200);
+    assert.equal(JSON.parse(reply.body), printed);
+  }
+});
+
+test("bridge errors reach the page as their exact texts", async () => {
+  const cases = [
+    ["no_such_command", {}, "Command no_such_command not found"],
+    ["Get_media_server_port", {}, "Command Get_media_server_port not found"],
+    ["plugin:window|set_title", {}, "Command plugin:window|set_title not allowed by ACL"],
+    [
+      "copy_image_to_clipboard",
+      { req: "/tmp/x.png" },
+      "invalid args `filePath` for command `copy_image_to_clipboard`: command copy_image_to_clipboard missing required key filePath",
+    ],
+    [
+      "media_upload_finish",
+      '{"req": {"file_key": "a", "file_key": "b"}}',
+      "invalid args `req` for command `media_upload_finish`: duplicate field `file_key`",
+    ],
+  ];
+  for (const [cmd, args, text] of cases) {
+    const reply = await app.invoke(cmd, args);
+    assert.equal(reply.status, 400, cmd);
+    assert.equal(reply.body, text);
+  }
+});
+
+test("plugin:app|version answers 0.1.3", async () => {
+  const reply = await app.invoke("plugin:app|version");
+  assert.equal(reply.status, 200);
+  assert.equal(JSON.parse(reply.body), "0.1.3");
+});
+
+test("the page reads a byte range from the media server", async () => {
+  const port = await mediaServerPortFromOutput(app);
+  const file = path.join(home.documents, "Vellarion", "Uploads", "clip.mp4");
+  const result = await app.driver.executeAsyncScript(
+    `const [url, done] = arguments;
+     fetch(url, { headers: { Range: "bytes=10-19" } })
+       .then(async (res) => done({ status: res.status, type: res.headers.get("content-type"),
+                                   bytes: Array.from(new Uint8Array(await res.arrayBuffer())) }),
+             (err) => done({ status: -1, error: String(err) }));`,
+    `http://127.0.0.1:${port}/${encodeURIComponent(file)}`,
+  );
+  assert.equal(result.status, 206, JSON.stringify(result));
+  assert.equal(result.type, "video/mp4");
+  assert.deepEqual(result.bytes, Array.from(clip.subarray(10, 20)));
+});
+
+test("the asset scheme shows files under Uploads only", async () => {
+  const png = Buffer.from(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==",
+    "base64",
+  );
+  const inside = path.join(home.documents, "Vellarion", "Uploads", "dot.png");
+  const outside = path.join(home.documents, "Vellarion", "dot.png");
+  writeFileSync(inside, png);
+  writeFileSync(outside, png);
+  const load = (file) =>
+    app.driver.executeAsyncScript(
+      `const [src, done] = arguments;
+       const img = new Image();
+       img.onload = () => done("loaded");
+       img.onerror = () => done("failed");
+       img.src = src;`,
+      "asset://localhost/" + encodeURIComponent(file),
+    );
+  assert.equal(await load(inside), "loaded");
+  assert.equal(await load(outside), "failed");
+});
+
+test("reloading an in-page route serves the start page", async () => {
+  await app.driver.get("vellarion://localhost/canvas");
+  const ready = await app.driver.executeAsyncScript(
+    `const done = arguments[0];
+     const check = () => document.querySelector('#root [data-testid="app-ready"]') ? done(location.href)
+                                                                                    : setTimeout(check, 50);
+     check();`,
+  );
+  assert.equal(ready, "vellarion://localhost/canvas");
+});

@@ -1,0 +1,28 @@
+// A throw-away home folder for tests: HOME points at a new temporary folder
+// holding an empty Documents folder, the XDG folder variables are unset, and
+// everything is restored and removed afterwards.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vellarion_test {
+
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  const std::filesystem::path& home() const { return home_; }
+  std::filesystem::path documents() const { return home_ / "Documents"; }
+
+ private:
+  std::filesystem::path home_;
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+}  // namespace vellarion_test
