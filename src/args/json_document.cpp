@@ -80,7 +80,7 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
     if (parent.kind == JsonValue::Kind::Array) {
       parent.items.push_back(std::move(v));
     } else {
-      parent.members.emplace_back(std::move(pending_key_), std::move(v));
+      parent.members.push_back(JsonMember{std::move(pending_key_), std::move(v)});
     }
     return true;
   }

@@ -14,6 +14,8 @@
 
 namespace vellarion_lib::args {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
 
@@ -24,10 +26,15 @@ struct JsonValue {
   double floating = 0;
   std::string string;
   std::vector<JsonValue> items;                             // Array
-  std::vector<std::pair<std::string, JsonValue>> members;   // Object, in document order
+  std::vector<JsonMember> members;                          // Object, in document order
 
   // The last member with this key (what a plain JSON object would keep), or null.
   const JsonValue* find(std::string_view key) const;
+};
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
 };
 
 shell::Result<JsonValue> parse_json(std::string_view text);

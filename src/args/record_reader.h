@@ -81,7 +81,9 @@ shell::Result<Record> decode_object(const JsonValue& value) {
   Record record{};
   bool seen[count] = {};
 
-  for (const auto& [key, member_value] : value.members) {
+  for (const JsonMember& member : value.members) {
+    const std::string& key = member.key;
+    const JsonValue& member_value = member.value;
     std::optional<shell::Error> failure;
     std::size_t index = 0;
     std::apply(

@@ -12,8 +12,7 @@
 
 #include "commands/file_writing.h"
 #include "image_decoder.h"
-// The shell's clipboard (this folder's own clipboard.h would shadow it in quotes).
-#include <clipboard.h>
+#include "clipboard_writer.h"
 
 namespace vellarion_lib::commands {
 

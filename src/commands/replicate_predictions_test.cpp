@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ class ReplicatePredictionsTest : public ReplicateFakeTest {};
 std::ptrdiff_t position(const std::vector<std::string>& names, const std::string& name) {
   auto it = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
     return std::equal(n.begin(), n.end(), name.begin(), name.end(),
-                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+                      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
   });
   return it == names.end() ? -1 : it - names.begin();
 }
@@ -36,6 +37,9 @@ TEST_F(ReplicatePredictionsTest, LatestPostsTheInputAloneToTheModelsOwnPath) {
   EXPECT_EQ(sent.header("Authorization"), "Bearer " + key);
   EXPECT_EQ(sent.header("Content-Type"), "application/json");
   auto names = sent.header_names();
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n == "Content-Type" || n == "content-type"; }),
+            1);
   ASSERT_GE(position(names, "Authorization"), 0);
   EXPECT_EQ(position(names, "Content-Type"), position(names, "Authorization") + 1);
 

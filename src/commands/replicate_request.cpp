@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "commands/percent_encoding.h"
 #include "net/http_client.h"

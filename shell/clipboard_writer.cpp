@@ -1,4 +1,4 @@
-#include "clipboard.h"
+#include "clipboard_writer.h"
 
 #include <gtk/gtk.h>
 
