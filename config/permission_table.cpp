@@ -9,9 +9,8 @@ shell::PermissionTable permission_table() {
   // The ten shell and plugin commands the interface calls, for the window
   // "main"; every other "plugin:" call is refused.
   static constexpr std::array<std::string_view, 10> INTERFACE_COMMANDS = {
-      "plugin:sql|load",      "plugin:sql|execute",   "plugin:sql|select",
-      "plugin:fs|read_file",  "plugin:dialog|open",   "plugin:opener|open_url",
-      "plugin:updater|check", "plugin:updater|download_and_install",
+      "plugin:sql|load",        "plugin:sql|execute",     "plugin:sql|select",    "plugin:fs|read_file",
+      "plugin:dialog|open",     "plugin:opener|open_url", "plugin:updater|check", "plugin:updater|download_and_install",
       "plugin:process|restart", "plugin:app|version",
   };
   std::vector<shell::PermissionEntry> entries;

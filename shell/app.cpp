@@ -64,9 +64,9 @@ struct Running {
 WebKitWebContext* make_web_context(const AppContext& context) {
   auto data = folders::data_dir(context.identifier);
   auto cache = folders::cache_dir(context.identifier);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data ? data->c_str() : nullptr, "base-cache-directory",
-      cache ? cache->c_str() : nullptr, nullptr);
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", data ? data->c_str() : nullptr, "base-cache-directory",
+                                      cache ? cache->c_str() : nullptr, nullptr);
   if (data) {
     std::string cookies = (*data / "cookies.sqlite").string();
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
@@ -83,8 +83,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   webkit_application_info_set_name(info, running->context.product_name.c_str());
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view",
-                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+  g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
                      return static_cast<Running*>(d)->window.view;
                    }),
                    running);

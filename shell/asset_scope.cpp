@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "text_encoding.h"
+
 namespace shell {
 
 namespace {
@@ -31,40 +33,15 @@ bool matches(std::span<const std::string> pattern, std::span<const std::string> 
   return matches(pattern.subspan(1), path.subspan(1));
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]);
-      int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 std::string asset_url_path(std::string_view uri_path) {
   if (!uri_path.empty() && uri_path.front() == '/') uri_path.remove_prefix(1);
   return percent_decode(uri_path);
 }
 
-std::optional<std::filesystem::path> AssetScope::resolve(
-    const std::string& requested, const std::optional<std::filesystem::path>& documents) const {
+std::optional<std::filesystem::path> AssetScope::resolve(const std::string& requested,
+                                                         const std::optional<std::filesystem::path>& documents) const {
   if (requested.empty() || requested.front() != '/' || requested.find('\0') != std::string::npos) {
     return std::nullopt;
   }

@@ -34,6 +34,4 @@ class AssetScope {
 // the text after the first "/", percent-decoded.
 std::string asset_url_path(std::string_view uri_path);
 
-std::string percent_decode(std::string_view text);
-
 }  // namespace shell

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = resolved->string();
     std::string uploads = (documents / "Vellarion/Uploads").string();
     std::string outputs = (documents / "Vellarion/Outputs").string();
-    bool inside = text == uploads || text == outputs || text.rfind(uploads + "/", 0) == 0 ||
-                  text.rfind(outputs + "/", 0) == 0;
+    bool inside =
+        text == uploads || text == outputs || text.rfind(uploads + "/", 0) == 0 || text.rfind(outputs + "/", 0) == 0;
     if (!inside) __builtin_trap();
   }
   return 0;

@@ -25,8 +25,8 @@ shell::Result<std::string> decompress(const EmbeddedAsset& asset) {
   for (;;) {
     std::uint8_t* next_out = buffer;
     std::size_t avail_out = sizeof buffer;
-    BrotliDecoderResult r = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out,
-                                                          &next_out, nullptr);
+    BrotliDecoderResult r =
+        BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - avail_out);
     if (r == BROTLI_DECODER_RESULT_SUCCESS) return out;
     if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;

@@ -12,8 +12,8 @@
 namespace shell {
 
 struct EmbeddedAsset {
-  std::string_view key;                    // "/index.html", "/assets/index-3f2a.js", ...
-  std::span<const std::uint8_t> brotli;    // the file's bytes, Brotli-compressed
+  std::string_view key;                  // "/index.html", "/assets/index-3f2a.js", ...
+  std::span<const std::uint8_t> brotli;  // the file's bytes, Brotli-compressed
 };
 
 class AssetTable {

@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "app_scheme.h"
-#include "asset_scope.h"
 #include "main_thread.h"
 #include "scheme_reply.h"
+#include "text_encoding.h"
 
 namespace shell {
 
@@ -52,8 +52,8 @@ void deliver(WebKitURISchemeRequest* request, const Reply& reply) {
 
 }  // namespace
 
-void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_view,
-                        std::string_view window_label, const CallSink& sink) {
+void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_view, std::string_view window_label,
+                        const CallSink& sink) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method == nullptr || std::strcmp(method, "POST") != 0) {
     finish_with_bytes(request, 405, {{"Content-Type", "text/plain; charset=utf-8"}},

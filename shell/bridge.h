@@ -20,7 +20,7 @@ using CallSink = std::function<void(Invocation, std::string_view window)>;
 
 // Handles one request to the ipc path. `main_view` is the only web view whose
 // page may call; its page must show the app's own origin.
-void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_view,
-                        std::string_view window_label, const CallSink& sink);
+void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_view, std::string_view window_label,
+                        const CallSink& sink);
 
 }  // namespace shell

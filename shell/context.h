@@ -14,8 +14,8 @@
 namespace shell {
 
 struct WindowConfig {
-  std::string label;      // "main"
-  std::string start_page; // "index.html" of the embedded interface
+  std::string label;       // "main"
+  std::string start_page;  // "index.html" of the embedded interface
   std::string title;
   int width = 0;
   int height = 0;
@@ -25,9 +25,9 @@ struct WindowConfig {
 };
 
 struct PluginSettings {
-  std::vector<std::string> sql_preload;       // database URLs opened when the SQL plugin starts
-  std::vector<std::string> updater_endpoints; // the update feed
-  std::string updater_pubkey;                 // minisign public key, base64
+  std::vector<std::string> sql_preload;        // database URLs opened when the SQL plugin starts
+  std::vector<std::string> updater_endpoints;  // the update feed
+  std::string updater_pubkey;                  // minisign public key, base64
   bool fs_require_literal_leading_dot = true;
 };
 

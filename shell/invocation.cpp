@@ -15,9 +15,7 @@ struct Resolver::State {
   }
 };
 
-Resolver::Resolver(Deliver deliver) : state_(std::make_shared<State>()) {
-  state_->deliver = std::move(deliver);
-}
+Resolver::Resolver(Deliver deliver) : state_(std::make_shared<State>()) { state_->deliver = std::move(deliver); }
 
 void Resolver::answer(Reply reply) const {
   // A second answer would resolve a promise twice; the first one wins.
@@ -27,9 +25,7 @@ void Resolver::answer(Reply reply) const {
 
 void Resolver::resolve_json(std::string json) const { answer(JsonReply{std::move(json)}); }
 
-void Resolver::resolve_bytes(std::vector<std::uint8_t> bytes) const {
-  answer(BytesReply{std::move(bytes)});
-}
+void Resolver::resolve_bytes(std::vector<std::uint8_t> bytes) const { answer(BytesReply{std::move(bytes)}); }
 
 void Resolver::reject(std::string message) const { answer(ErrorReply{std::move(message)}); }
 

@@ -13,9 +13,9 @@ enum class NavigationVerdict { Allow, OpenExternally, Refuse };
 
 struct NavigationRequest {
   std::string_view uri;
-  bool new_window = false;     // target "_blank" or window.open
-  bool link_click = false;     // the user clicked a link
-  unsigned mouse_button = 0;   // 1 = left
+  bool new_window = false;    // target "_blank" or window.open
+  bool link_click = false;    // the user clicked a link
+  unsigned mouse_button = 0;  // 1 = left
   bool meta_or_alt = false;
 };
 

@@ -19,8 +19,8 @@ gboolean run_task(gpointer data) {
 }  // namespace
 
 void post_to_main(std::function<void()> task) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task,
-                             new std::function<void()>(std::move(task)), nullptr);
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)),
+                             nullptr);
 }
 
 void run_on_main_and_wait(std::function<void()> task) {

@@ -24,16 +24,31 @@ class [[nodiscard]] Result {
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  T& value() & { assert(ok()); return std::get<0>(v_); }
-  const T& value() const& { assert(ok()); return std::get<0>(v_); }
-  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
+  T& value() & {
+    assert(ok());
+    return std::get<0>(v_);
+  }
+  const T& value() const& {
+    assert(ok());
+    return std::get<0>(v_);
+  }
+  T&& value() && {
+    assert(ok());
+    return std::get<0>(std::move(v_));
+  }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const std::string& error() const { assert(!ok()); return std::get<1>(v_).message; }
-  Error take_error() && { assert(!ok()); return std::get<1>(std::move(v_)); }
+  const std::string& error() const {
+    assert(!ok());
+    return std::get<1>(v_).message;
+  }
+  Error take_error() && {
+    assert(!ok());
+    return std::get<1>(std::move(v_));
+  }
 
  private:
   std::variant<T, Error> v_;
@@ -46,9 +61,9 @@ using Status = Result<Ok>;
 }  // namespace shell
 
 // Propagates the error of a Result-returning expression, else yields its value.
-#define TRY(expr)                                              \
-  __extension__({                                                           \
-    auto _try_result = (expr);                                 \
+#define TRY(expr)                                                      \
+  __extension__({                                                      \
+    auto _try_result = (expr);                                         \
     if (!_try_result.ok()) return std::move(_try_result).take_error(); \
-    std::move(_try_result).value();                            \
+    std::move(_try_result).value();                                    \
   })

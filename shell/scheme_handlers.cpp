@@ -6,6 +6,7 @@
 #include "app_scheme.h"
 #include "folders.h"
 #include "scheme_reply.h"
+#include "text_encoding.h"
 
 namespace shell {
 
@@ -44,8 +45,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   std::string requested = asset_url_path(webkit_uri_scheme_request_get_path(request));
   auto path = scope->resolve(requested, folders::documents_dir());
   if (!path || !std::filesystem::is_regular_file(*path)) {
-    finish_with_bytes(request, 403, {{"Content-Type", "text/plain; charset=utf-8"}},
-                      "forbidden path: " + requested);
+    finish_with_bytes(request, 403, {{"Content-Type", "text/plain; charset=utf-8"}}, "forbidden path: " + requested);
     return;
   }
   GFile* file = g_file_new_for_path(path->c_str());
@@ -60,10 +60,10 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   std::error_code ec;
   auto size = std::filesystem::file_size(*path, ec);
-  finish_with_stream(request, 200,
-                     {{"Content-Type", mime_type_for(path->string())},
-                      {"Access-Control-Allow-Origin", std::string(APP_ORIGIN)}},
-                     G_INPUT_STREAM(stream), ec ? -1 : static_cast<gint64>(size));
+  finish_with_stream(
+      request, 200,
+      {{"Content-Type", mime_type_for(path->string())}, {"Access-Control-Allow-Origin", std::string(APP_ORIGIN)}},
+      G_INPUT_STREAM(stream), ec ? -1 : static_cast<gint64>(size));
   g_object_unref(stream);
 }
 
@@ -77,8 +77,8 @@ void register_schemes(WebKitWebContext* context, AppSchemeState* app_state, cons
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
   }
   webkit_web_context_register_uri_scheme(context, app_scheme.c_str(), on_app_request, app_state, nullptr);
-  webkit_web_context_register_uri_scheme(context, ASSET_SCHEME, on_asset_request,
-                                         const_cast<AssetScope*>(asset_scope), nullptr);
+  webkit_web_context_register_uri_scheme(context, ASSET_SCHEME, on_asset_request, const_cast<AssetScope*>(asset_scope),
+                                         nullptr);
 }
 
 }  // namespace shell

@@ -12,11 +12,10 @@ namespace shell {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // Answers with `body` held in memory.
-void finish_with_bytes(WebKitURISchemeRequest* request, int status, const HeaderList& headers,
-                       std::string body);
+void finish_with_bytes(WebKitURISchemeRequest* request, int status, const HeaderList& headers, std::string body);
 
 // Answers with a stream of known length (the stream is not consumed here).
-void finish_with_stream(WebKitURISchemeRequest* request, int status, const HeaderList& headers,
-                        GInputStream* stream, gint64 length);
+void finish_with_stream(WebKitURISchemeRequest* request, int status, const HeaderList& headers, GInputStream* stream,
+                        gint64 length);
 
 }  // namespace shell

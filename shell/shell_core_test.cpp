@@ -50,18 +50,24 @@ std::string served(const shell::AssetTable& table, const std::string& path) {
 }  // namespace
 
 TEST(AppScheme, LookupFallsBackToTheStartPage) {
-  TestTable t({{"/index.html", "start"},
-               {"/assets/app.js", "script"},
-               {"/about.html", "about"},
-               {"/docs/index.html", "docs"}});
+  TestTable t(
+      {{"/index.html", "start"}, {"/assets/app.js", "script"}, {"/about.html", "about"}, {"/docs/index.html", "docs"}});
   struct Case {
     const char* path;
     const char* expected;
   } cases[] = {
-      {"", "start"},           {"/", "start"},          {"/index.html", "start"},
-      {"/assets/app.js", "script"}, {"/assets/app.js/", "script"}, {"/about", "about"},
-      {"/docs", "docs"},       {"/docs/", "docs"},      {"/canvas", "start"},
-      {"/settings", "start"},  {"/missing.js", "start"}, {"/ASSETS/app.js", "start"},
+      {"", "start"},
+      {"/", "start"},
+      {"/index.html", "start"},
+      {"/assets/app.js", "script"},
+      {"/assets/app.js/", "script"},
+      {"/about", "about"},
+      {"/docs", "docs"},
+      {"/docs/", "docs"},
+      {"/canvas", "start"},
+      {"/settings", "start"},
+      {"/missing.js", "start"},
+      {"/ASSETS/app.js", "start"},
   };
   for (const auto& c : cases) EXPECT_EQ(served(t.table, c.path), c.expected) << c.path;
 }
@@ -105,13 +111,13 @@ class AssetScopeTest : public ::testing::Test {
     char pattern[] = "/tmp/vellarion-scope-XXXXXX";
     root = mkdtemp(pattern);
     documents = root / "Documents";
-    for (const char* dir : {"Vellarion/Uploads", "Vellarion/Outputs/2024-05-01", "Vellarion/Other",
-                            "Vellarion/UploadsX"}) {
+    for (const char* dir :
+         {"Vellarion/Uploads", "Vellarion/Outputs/2024-05-01", "Vellarion/Other", "Vellarion/UploadsX"}) {
       fs::create_directories(documents / dir);
     }
-    for (const char* file : {"Vellarion/Uploads/a.png", "Vellarion/Uploads/.hidden.png",
-                             "Vellarion/Outputs/2024-05-01/b.png", "Vellarion/top.png", "Vellarion/Other/c.png",
-                             "Vellarion/UploadsX/d.png"}) {
+    for (const char* file :
+         {"Vellarion/Uploads/a.png", "Vellarion/Uploads/.hidden.png", "Vellarion/Outputs/2024-05-01/b.png",
+          "Vellarion/top.png", "Vellarion/Other/c.png", "Vellarion/UploadsX/d.png"}) {
       std::ofstream(documents / file) << "x";
     }
     std::ofstream(root / "secret.txt") << "secret";
@@ -173,8 +179,7 @@ struct Captured {
   }
 };
 
-std::string route(const shell::CommandRouter& router, const std::string& command,
-                  const std::string& window = "main") {
+std::string route(const shell::CommandRouter& router, const std::string& command, const std::string& window = "main") {
   Captured c;
   router.route(shell::Invocation{command, "{}", c.resolver()}, window);
   return c.text();
@@ -184,12 +189,11 @@ std::string route(const shell::CommandRouter& router, const std::string& command
 
 TEST(CommandRouter, PermissionCheckPluginsAndOwnCommands) {
   shell::PermissionTable permissions({{"plugin:app|version", "main"}, {"plugin:sql|load", "main"}});
-  std::vector<shell::Plugin> plugins = {
-      {"app", [](std::string_view command, shell::Invocation& inv) {
-         if (command != "version") return false;
-         inv.resolver.resolve_json("\"0.1.3\"");
-         return true;
-       }}};
+  std::vector<shell::Plugin> plugins = {{"app", [](std::string_view command, shell::Invocation& inv) {
+                                           if (command != "version") return false;
+                                           inv.resolver.resolve_json("\"0.1.3\"");
+                                           return true;
+                                         }}};
   auto own = [](shell::Invocation& inv) {
     if (inv.command != "get_media_server_port") return false;
     inv.resolver.resolve_json("4242");
@@ -227,15 +231,15 @@ TEST(LinkPolicy, TheWindowNeverLeavesTheAppOrigin) {
       {{"vellarion://localhost/index.html", false, false, 0, false}, V::Allow},
       {{"vellarion://localhost/canvas", false, true, 1, false}, V::Allow},
       {{"vellarion://localhostevil/x", false, false, 0, false}, V::Refuse},
-      {{"https://fal.ai/dashboard", true, true, 1, false}, V::OpenExternally},     // target _blank
-      {{"https://example.org/", false, true, 1, false}, V::OpenExternally},         // same-window link
+      {{"https://fal.ai/dashboard", true, true, 1, false}, V::OpenExternally},  // target _blank
+      {{"https://example.org/", false, true, 1, false}, V::OpenExternally},     // same-window link
       {{"mailto:a@b.c", true, true, 1, false}, V::OpenExternally},
       {{"TEL:123", false, true, 1, false}, V::OpenExternally},
-      {{"https://example.org/", true, true, 1, true}, V::Refuse},                   // Meta or Alt held
-      {{"https://example.org/", true, true, 2, false}, V::Refuse},                  // middle button
-      {{"https://example.org/", false, false, 0, false}, V::Refuse},                // script navigation
-      {{"file:///etc/passwd", false, true, 1, false}, V::Refuse},                   // dropped file, file link
-      {{"vellarion://localhost/index.html", true, true, 1, false}, V::Refuse},      // no second window
+      {{"https://example.org/", true, true, 1, true}, V::Refuse},               // Meta or Alt held
+      {{"https://example.org/", true, true, 2, false}, V::Refuse},              // middle button
+      {{"https://example.org/", false, false, 0, false}, V::Refuse},            // script navigation
+      {{"file:///etc/passwd", false, true, 1, false}, V::Refuse},               // dropped file, file link
+      {{"vellarion://localhost/index.html", true, true, 1, false}, V::Refuse},  // no second window
       {{"javascript:alert(1)", false, true, 1, false}, V::Refuse},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::decide_navigation(c.request), c.verdict) << c.request.uri;

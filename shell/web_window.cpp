@@ -55,8 +55,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 void set_icon(GtkWindow* window, const AppContext& context) {
   int size = context.window_icon_size;
   if (size <= 0 || context.window_icon_rgba.size() != static_cast<std::size_t>(size * size * 4)) return;
-  GdkPixbuf* icon = gdk_pixbuf_new_from_data(context.window_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                             size, size, size * 4, nullptr, nullptr);
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(context.window_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, size, size,
+                                             size * 4, nullptr, nullptr);
   gtk_window_set_icon(window, icon);
   gtk_window_set_default_icon(icon);
   g_object_unref(icon);
@@ -82,8 +82,7 @@ WebWindow create_web_window(WebKitWebContext* context, const WebWindowOptions& o
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                        "is-controlled-by-automation", options.controlled_by_automation,
-                                        nullptr));
+                                        "is-controlled-by-automation", options.controlled_by_automation, nullptr));
   g_object_unref(settings);
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), const_cast<WebWindowOptions*>(&options));
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);

@@ -13,7 +13,7 @@ namespace shell {
 
 struct WebWindowOptions {
   const WindowConfig* config = nullptr;
-  std::string start_url;            // vellarion://localhost/index.html
+  std::string start_url;  // vellarion://localhost/index.html
   bool controlled_by_automation = false;
   const AppContext* context = nullptr;  // icon, identity
   // Opens an outside link with the default application (the opener plugin).

@@ -60,8 +60,8 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, NamesOutsideTheTableAreNotHandled) {
-  for (const char* name : {"media_upload", "Get_media_server_port", "get_media_server_port ", "save_generation",
-                           "", "plugin:app|version", "SAVE_OUTPUT_TO_DISK"}) {
+  for (const char* name : {"media_upload", "Get_media_server_port", "get_media_server_port ", "save_generation", "",
+                           "plugin:app|version", "SAVE_OUTPUT_TO_DISK"}) {
     auto call = invoke(name, "{}");
     EXPECT_FALSE(call->handled) << name;
   }
@@ -123,8 +123,8 @@ TEST_F(DispatcherTest, ArgumentErrorsComeBeforeTheBodyRuns) {
 }
 
 TEST_F(DispatcherTest, ReplyIsTheBodysRecordInItsFieldOrder) {
-  auto call = invoke("save_generation_result",
-                     R"({"req": {"output_url": "hello", "metadata": ["p", "m", "{}", "text"]}})");
+  auto call =
+      invoke("save_generation_result", R"({"req": {"output_url": "hello", "metadata": ["p", "m", "{}", "text"]}})");
   std::string reply = call->wait();
   auto json = nlohmann::ordered_json::parse(reply, nullptr, false);
   ASSERT_TRUE(json.is_object()) << reply;
@@ -146,11 +146,10 @@ TEST_F(DispatcherTest, CommandsRunAtTheSameTime) {
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
 
-  auto slow = invoke("download_and_save_output",
-                     R"({"req": {"node_id": "slow", "url": "http://127.0.0.1:)" + std::to_string(port) +
-                         R"(/slow", "extension": "txt"}})");
-  auto quick = invoke("save_output_to_disk",
-                      R"({"req": {"node_id": "quick", "extension": "txt", "bytes_base64": "aGk="}})");
+  auto slow = invoke("download_and_save_output", R"({"req": {"node_id": "slow", "url": "http://127.0.0.1:)" +
+                                                     std::to_string(port) + R"(/slow", "extension": "txt"}})");
+  auto quick =
+      invoke("save_output_to_disk", R"({"req": {"node_id": "quick", "extension": "txt", "bytes_base64": "aGk="}})");
   std::string quick_reply = quick->wait();
   EXPECT_EQ(slow->future.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   release.set_value();

@@ -10,10 +10,9 @@
 
 #include "app.h"
 #include "app_config.h"
-#include "dispatcher.h"
 #include "embedded_interface.h"
 #include "media_server/media_server.h"
-#include "plugins/plugins.h"
+#include "shell_setup.h"
 
 namespace vellarion_lib {
 
@@ -71,14 +70,7 @@ shell::AppContext build_context_on_own_thread(const shell::AssetTable& assets) {
 void run() {
   media_server::SERVER_PORT.get_or_init([] { return media_server::start(); });
 
-  shell::AppBuilder builder;
-  builder.plugin(shell::plugins::updater())
-      .plugin(shell::plugins::opener(shell::plugins::LinkInterception::On))
-      .plugin(shell::plugins::dialog())
-      .plugin(shell::plugins::fs())
-      .plugin(shell::plugins::process())
-      .plugin(shell::plugins::sql({}));
-  builder.invoke_handler(dispatch);
+  shell::AppBuilder builder = configured_shell();
 
   shell::AppContext context = build_context_on_own_thread(vellarion_config::embedded_interface());
 

@@ -138,8 +138,7 @@ const JsonValue* JsonValue::find(std::string_view key) const {
 
 shell::Result<JsonValue> parse_json(std::string_view text) {
   DocumentBuilder builder;
-  bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
-                                      nlohmann::json::input_format_t::json, true);
+  bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true);
   if (!ok) return shell::error(builder.failure.empty() ? "invalid JSON" : builder.failure);
   return std::move(builder.root);
 }
@@ -147,12 +146,18 @@ shell::Result<JsonValue> parse_json(std::string_view text) {
 nlohmann::ordered_json to_ordered_json(const JsonValue& value) {
   using Kind = JsonValue::Kind;
   switch (value.kind) {
-    case Kind::Null: return nullptr;
-    case Kind::Boolean: return value.boolean;
-    case Kind::Integer: return value.integer;
-    case Kind::Unsigned: return value.unsigned_integer;
-    case Kind::Float: return value.floating;
-    case Kind::String: return value.string;
+    case Kind::Null:
+      return nullptr;
+    case Kind::Boolean:
+      return value.boolean;
+    case Kind::Integer:
+      return value.integer;
+    case Kind::Unsigned:
+      return value.unsigned_integer;
+    case Kind::Float:
+      return value.floating;
+    case Kind::String:
+      return value.string;
     case Kind::Array: {
       auto out = nlohmann::ordered_json::array();
       for (const auto& item : value.items) out.push_back(to_ordered_json(item));
@@ -170,14 +175,22 @@ nlohmann::ordered_json to_ordered_json(const JsonValue& value) {
 std::string describe_unexpected(const JsonValue& value) {
   using Kind = JsonValue::Kind;
   switch (value.kind) {
-    case Kind::Null: return "null";
-    case Kind::Boolean: return std::string("boolean `") + (value.boolean ? "true" : "false") + "`";
-    case Kind::Integer: return "integer `" + std::to_string(value.integer) + "`";
-    case Kind::Unsigned: return "integer `" + std::to_string(value.unsigned_integer) + "`";
-    case Kind::Float: return "floating point `" + float_text(value.floating) + "`";
-    case Kind::String: return "string " + debug_quoted(value.string);
-    case Kind::Array: return "sequence";
-    case Kind::Object: return "map";
+    case Kind::Null:
+      return "null";
+    case Kind::Boolean:
+      return std::string("boolean `") + (value.boolean ? "true" : "false") + "`";
+    case Kind::Integer:
+      return "integer `" + std::to_string(value.integer) + "`";
+    case Kind::Unsigned:
+      return "integer `" + std::to_string(value.unsigned_integer) + "`";
+    case Kind::Float:
+      return "floating point `" + float_text(value.floating) + "`";
+    case Kind::String:
+      return "string " + debug_quoted(value.string);
+    case Kind::Array:
+      return "sequence";
+    case Kind::Object:
+      return "map";
   }
   return "value";
 }

@@ -25,8 +25,8 @@ struct JsonValue {
   std::uint64_t unsigned_integer = 0;
   double floating = 0;
   std::string string;
-  std::vector<JsonValue> items;                             // Array
-  std::vector<JsonMember> members;                          // Object, in document order
+  std::vector<JsonValue> items;     // Array
+  std::vector<JsonMember> members;  // Object, in document order
 
   // The last member with this key (what a plain JSON object would keep), or null.
   const JsonValue* find(std::string_view key) const;

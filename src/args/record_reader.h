@@ -58,8 +58,7 @@ shell::Result<T> decode(const JsonValue& value);
 namespace detail {
 
 inline shell::Error invalid_type(const JsonValue& value, std::string_view expected) {
-  return shell::error("invalid type: " + describe_unexpected(value) + ", expected " +
-                      std::string(expected));
+  return shell::error("invalid type: " + describe_unexpected(value) + ", expected " + std::string(expected));
 }
 
 template <class Record>
@@ -74,6 +73,22 @@ constexpr bool may_be_absent() {
   return is_optional<Member>::value;
 }
 
+// Decodes `value` into the member `f` names; the reason when it does not fit.
+template <class Record, class Member>
+std::optional<shell::Error> decode_into(Record& record, const Field<Record, Member>& f, const JsonValue& value) {
+  auto decoded = decode<Member>(value);
+  if (!decoded) return std::move(decoded).take_error();
+  record.*(f.member) = std::move(decoded).value();
+  return std::nullopt;
+}
+
+// Calls `visit(field, index)` for each field of the record, in declared order.
+template <class Fields, class Visit>
+void for_each_field(const Fields& fields, Visit visit) {
+  std::size_t index = 0;
+  std::apply([&](const auto&... f) { (visit(f, index++), ...); }, fields);
+}
+
 template <class Record>
 shell::Result<Record> decode_object(const JsonValue& value) {
   constexpr auto& fields = RecordTraits<Record>::fields;
@@ -82,50 +97,26 @@ shell::Result<Record> decode_object(const JsonValue& value) {
   bool seen[count] = {};
 
   for (const JsonMember& member : value.members) {
-    const std::string& key = member.key;
-    const JsonValue& member_value = member.value;
     std::optional<shell::Error> failure;
-    std::size_t index = 0;
-    std::apply(
-        [&](const auto&... f) {
-          (
-              [&] {
-                std::size_t i = index++;
-                if (failure || key != f.key) return;
-                if (seen[i]) {
-                  failure = shell::error("duplicate field `" + std::string(f.key) + "`");
-                  return;
-                }
-                seen[i] = true;
-                using Member = std::remove_reference_t<decltype(record.*(f.member))>;
-                auto decoded = decode<Member>(member_value);
-                if (!decoded) {
-                  failure = std::move(decoded).take_error();
-                  return;
-                }
-                record.*(f.member) = std::move(decoded).value();
-              }(),
-              ...);
-        },
-        fields);
+    for_each_field(fields, [&](const auto& f, std::size_t i) {
+      if (failure || member.key != f.key) return;
+      if (seen[i]) {
+        failure = shell::error("duplicate field `" + std::string(f.key) + "`");
+        return;
+      }
+      seen[i] = true;
+      failure = decode_into(record, f, member.value);
+    });
     if (failure) return std::move(*failure);
   }
 
   std::optional<shell::Error> missing;
-  std::size_t index = 0;
-  std::apply(
-      [&](const auto&... f) {
-        (
-            [&] {
-              std::size_t i = index++;
-              using Member = std::remove_reference_t<decltype(record.*(f.member))>;
-              if (!missing && !seen[i] && !may_be_absent<Member>()) {
-                missing = shell::error("missing field `" + std::string(f.key) + "`");
-              }
-            }(),
-            ...);
-      },
-      fields);
+  for_each_field(fields, [&](const auto& f, std::size_t i) {
+    using Member = std::remove_reference_t<decltype(record.*(f.member))>;
+    if (!missing && !seen[i] && !may_be_absent<Member>()) {
+      missing = shell::error("missing field `" + std::string(f.key) + "`");
+    }
+  });
   if (missing) return std::move(*missing);
   return record;
 }
@@ -136,33 +127,17 @@ shell::Result<Record> decode_array(const JsonValue& value) {
   constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(fields)>>;
   Record record{};
   std::optional<shell::Error> failure;
-  std::size_t index = 0;
-  std::apply(
-      [&](const auto&... f) {
-        (
-            [&] {
-              std::size_t i = index++;
-              if (failure) return;
-              if (i >= value.items.size()) {
-                failure = shell::error("invalid length " + std::to_string(i) + ", expected " +
-                                       expectation<Record>(count));
-                return;
-              }
-              using Member = std::remove_reference_t<decltype(record.*(f.member))>;
-              auto decoded = decode<Member>(value.items[i]);
-              if (!decoded) {
-                failure = std::move(decoded).take_error();
-                return;
-              }
-              record.*(f.member) = std::move(decoded).value();
-            }(),
-            ...);
-      },
-      fields);
+  for_each_field(fields, [&](const auto& f, std::size_t i) {
+    if (failure) return;
+    if (i >= value.items.size()) {
+      failure = shell::error("invalid length " + std::to_string(i) + ", expected " + expectation<Record>(count));
+      return;
+    }
+    failure = decode_into(record, f, value.items[i]);
+  });
   if (failure) return std::move(*failure);
   if (value.items.size() > count) {
-    return shell::error("invalid length " + std::to_string(value.items.size()) +
-                        ", expected fewer elements in array");
+    return shell::error("invalid length " + std::to_string(value.items.size()) + ", expected fewer elements in array");
   }
   return record;
 }
@@ -195,14 +170,12 @@ shell::Result<T> decode(const JsonValue& value) {
 // member `key` of the top-level object, decoded into T. Failures are the
 // complete "invalid args `<key>` for command `<name>`: <reason>" text.
 template <class T>
-shell::Result<T> read_argument(const JsonValue& document, std::string_view command,
-                               std::string_view key) {
+shell::Result<T> read_argument(const JsonValue& document, std::string_view command, std::string_view key) {
   auto fail = [&](const std::string& reason) {
-    return shell::error("invalid args `" + std::string(key) + "` for command `" +
-                        std::string(command) + "`: " + reason);
+    return shell::error("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                        "`: " + reason);
   };
-  const JsonValue* arg =
-      document.kind == JsonValue::Kind::Object ? document.find(key) : nullptr;
+  const JsonValue* arg = document.kind == JsonValue::Kind::Object ? document.find(key) : nullptr;
   if (arg == nullptr) {
     return fail("command " + std::string(command) + " missing required key " + std::string(key));
   }

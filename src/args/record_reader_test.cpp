@@ -53,8 +53,7 @@ TEST(RecordReader, ErrorTexts) {
        "invalid type: integer `5`, expected a string"},
       {R"({"req": {"node_id": -5, "source_path": "s", "file_name": "f"}})",
        "invalid type: integer `-5`, expected a string"},
-      {R"({"req": {"node_id": null, "source_path": "s", "file_name": "f"}})",
-       "invalid type: null, expected a string"},
+      {R"({"req": {"node_id": null, "source_path": "s", "file_name": "f"}})", "invalid type: null, expected a string"},
       {R"({"req": {"node_id": true, "source_path": "s", "file_name": "f"}})",
        "invalid type: boolean `true`, expected a string"},
       {R"({"req": {"node_id": 1.5, "source_path": "s", "file_name": "f"}})",
@@ -91,8 +90,9 @@ TEST(RecordReader, NestedRecordsOptionalFieldsAndAnyValue) {
   EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": {"output_url": "u", "metadata": {"prompt": "p"}}})",
                                               "save_generation_result"),
             "invalid args `req` for command `save_generation_result`: missing field `model_id`");
-  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": {"output_url": "u", "metadata": ["p"]}})"),
-            "invalid args `req` for command `cmd`: invalid length 1, expected struct GenerationMetadata with 4 elements");
+  EXPECT_EQ(
+      read_error<SaveGenerationRequest>(R"({"req": {"output_url": "u", "metadata": ["p"]}})"),
+      "invalid args `req` for command `cmd`: invalid length 1, expected struct GenerationMetadata with 4 elements");
 
   // `output_dir` may be absent or null in the object form, but has its place in the array form.
   for (const char* json : {R"({"req": {"node_id": "n", "extension": "png", "bytes_base64": ""}})",
@@ -103,8 +103,9 @@ TEST(RecordReader, NestedRecordsOptionalFieldsAndAnyValue) {
     ASSERT_TRUE(r) << json << ": " << r.error();
     EXPECT_FALSE(r->output_dir.has_value());
   }
-  EXPECT_EQ(read_error<SaveOutputRequest>(R"({"req": ["n", "png", ""]})"),
-            "invalid args `req` for command `cmd`: invalid length 3, expected struct SaveOutputRequest with 4 elements");
+  EXPECT_EQ(
+      read_error<SaveOutputRequest>(R"({"req": ["n", "png", ""]})"),
+      "invalid args `req` for command `cmd`: invalid length 3, expected struct SaveOutputRequest with 4 elements");
   EXPECT_EQ(read_error<SaveOutputRequest>(R"({"req": {"node_id": "n", "extension": "e", "bytes_base64": "",
                                                       "output_dir": 3}})"),
             "invalid args `req` for command `cmd`: invalid type: integer `3`, expected a string");

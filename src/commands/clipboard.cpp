@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "clipboard_writer.h"
 #include "commands/file_writing.h"
 #include "image_decoder.h"
-#include "clipboard_writer.h"
 
 namespace vellarion_lib::commands {
 

@@ -21,8 +21,7 @@ bool starts_with(const std::string& text, const std::string& prefix) { return te
 
 // 3 x 2 pixels, one of them half transparent.
 const std::vector<std::uint8_t> PIXELS = {
-    255, 0,   0,   255, /**/ 0,   255, 0, 255, /**/ 0,  0,  255, 255,
-    255, 255, 255, 128, /**/ 10,  20,  30, 255, /**/ 0, 0, 0,   0,
+    255, 0, 0, 255, /**/ 0, 255, 0, 255, /**/ 0, 0, 255, 255, 255, 255, 255, 128, /**/ 10, 20, 30, 255, /**/ 0, 0, 0, 0,
 };
 
 void save_pixels(const fs::path& path, const char* format) {

@@ -4,10 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <variant>
 
 #include "dispatcher.h"
@@ -19,12 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using vellarion_test::read_file;
 
 class FileCommandsDispatchTest : public ::testing::Test {
  protected:

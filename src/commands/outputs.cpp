@@ -10,6 +10,7 @@
 #include "commands/time_stamps.h"
 #include "commands/uuid.h"
 #include "folders.h"
+#include "text_encoding.h"
 
 namespace vellarion_lib::commands {
 
@@ -76,7 +77,7 @@ shell::Result<NodeStampedTarget> prepare_node_stamped_target(const std::string& 
 }
 
 SaveOutputResponse reply_for(const std::filesystem::path& folder, const std::string& file_name) {
-  return SaveOutputResponse{path_text(folder / file_name), lossy_utf8(file_name)};
+  return SaveOutputResponse{path_text(folder / file_name), shell::lossy_utf8(file_name)};
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ using namespace vellarion_lib::commands;
 template <>
 struct RecordTraits<GenerationMetadata> {
   static constexpr std::string_view name = "GenerationMetadata";
-  static constexpr auto fields = std::make_tuple(field("prompt", &GenerationMetadata::prompt),
-                                                 field("model_id", &GenerationMetadata::model_id),
-                                                 field("workflow_snapshot", &GenerationMetadata::workflow_snapshot),
-                                                 field("media_type", &GenerationMetadata::media_type));
+  static constexpr auto fields =
+      std::make_tuple(field("prompt", &GenerationMetadata::prompt), field("model_id", &GenerationMetadata::model_id),
+                      field("workflow_snapshot", &GenerationMetadata::workflow_snapshot),
+                      field("media_type", &GenerationMetadata::media_type));
 };
 template <>
 struct RecordTraits<SaveGenerationRequest> {
@@ -82,18 +82,16 @@ struct RecordTraits<SaveGenerationRequest> {
 template <>
 struct RecordTraits<SaveOutputRequest> {
   static constexpr std::string_view name = "SaveOutputRequest";
-  static constexpr auto fields = std::make_tuple(field("node_id", &SaveOutputRequest::node_id),
-                                                 field("extension", &SaveOutputRequest::extension),
-                                                 field("bytes_base64", &SaveOutputRequest::bytes_base64),
-                                                 field("output_dir", &SaveOutputRequest::output_dir));
+  static constexpr auto fields = std::make_tuple(
+      field("node_id", &SaveOutputRequest::node_id), field("extension", &SaveOutputRequest::extension),
+      field("bytes_base64", &SaveOutputRequest::bytes_base64), field("output_dir", &SaveOutputRequest::output_dir));
 };
 template <>
 struct RecordTraits<DownloadAndSaveRequest> {
   static constexpr std::string_view name = "DownloadAndSaveRequest";
-  static constexpr auto fields = std::make_tuple(field("node_id", &DownloadAndSaveRequest::node_id),
-                                                 field("url", &DownloadAndSaveRequest::url),
-                                                 field("extension", &DownloadAndSaveRequest::extension),
-                                                 field("output_dir", &DownloadAndSaveRequest::output_dir));
+  static constexpr auto fields = std::make_tuple(
+      field("node_id", &DownloadAndSaveRequest::node_id), field("url", &DownloadAndSaveRequest::url),
+      field("extension", &DownloadAndSaveRequest::extension), field("output_dir", &DownloadAndSaveRequest::output_dir));
 };
 
 }  // namespace vellarion_lib::args

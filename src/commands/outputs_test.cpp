@@ -8,7 +8,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "commands/time_stamps.h"
@@ -20,19 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using vellarion_test::names_in;
+using vellarion_test::read_file;
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -106,12 +94,9 @@ TEST_F(OutputsTest, MediaIsDownloadedWithTheExtensionOfItsType) {
     std::string body;
   };
   const Case cases[] = {
-      {"/out/cat.PNG?token=1", "image", "png", body},
-      {"/out/clip", "image", "png", "video bytes"},
-      {"/out/clip", "video", "mp4", "video bytes"},
-      {"/out/clip", "audio", "mp3", "video bytes"},
-      {"/out/voice.Wav", "audio", "wav", "audio bytes"},
-      {"/out/cat.PNG", "Image", "bin", body},
+      {"/out/cat.PNG?token=1", "image", "png", body},    {"/out/clip", "image", "png", "video bytes"},
+      {"/out/clip", "video", "mp4", "video bytes"},      {"/out/clip", "audio", "mp3", "video bytes"},
+      {"/out/voice.Wav", "audio", "wav", "audio bytes"}, {"/out/cat.PNG", "Image", "bin", body},
       {"/out/clip", "3d-model", "bin", "video bytes"},
   };
   for (const auto& c : cases) {
@@ -234,7 +219,8 @@ TEST_F(OutputsTest, SaveOutputRefusals) {
       {{"n1", "p/ng", "YWJj", target.string()}, "Invalid file key", false},
       {{"n1", "p\\ng", "YWJj", target.string()}, "Invalid file key", false},
       {{"n1", "png", "YQ", target.string()},
-       "Failed to decode base64: invalid length 2: padded base64 has a multiple of 4 characters", true},
+       "Failed to decode base64: invalid length 2: padded base64 has a multiple of 4 characters",
+       true},
   };
   for (const auto& c : cases) {
     auto saved = save_output_to_disk(c.request);
@@ -267,8 +253,8 @@ TEST_F(OutputsTest, SaveOutputNeverReplacesAFileOfTheSameName) {
 TEST_F(OutputsTest, ConcurrentSavesForOneNodeLoseNothing) {
   constexpr int callers = 12;
   std::vector<shell::Result<SaveOutputResponse>> results(callers, shell::error("not run"));
-  const char* payloads[] = {"MA==", "MQ==", "Mg==", "Mw==", "NA==", "NQ==", "Ng==", "Nw==", "OA==", "OQ==",
-                            "MTA=", "MTE="};  // "0" to "11"
+  const char* payloads[] = {
+      "MA==", "MQ==", "Mg==", "Mw==", "NA==", "NQ==", "Ng==", "Nw==", "OA==", "OQ==", "MTA=", "MTE="};  // "0" to "11"
   std::vector<std::thread> threads;
   for (int i = 0; i < callers; ++i) {
     threads.emplace_back([&, i] { results[i] = save_output_to_disk({"n1", "txt", payloads[i], std::nullopt}); });

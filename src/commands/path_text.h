@@ -3,14 +3,11 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
+
+#include "text_encoding.h"
 
 namespace vellarion_lib::commands {
 
-// `bytes` with each ill-formed UTF-8 sequence replaced by U+FFFD (one per
-// maximal ill-formed subpart, as the Unicode standard recommends).
-std::string lossy_utf8(std::string_view bytes);
-
-inline std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
+inline std::string path_text(const std::filesystem::path& path) { return shell::lossy_utf8(path.native()); }
 
 }  // namespace vellarion_lib::commands

@@ -21,8 +21,9 @@ class ReplicateFakeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (replicate_api_base() != FAKE_REPLICATE_BASE) {
-      GTEST_SKIP() << "built against " << replicate_api_base() << "; configure with -DVELLARION_REPLICATE_API_BASE="
-                   << FAKE_REPLICATE_BASE << " to run the Replicate tests against the loopback fake";
+      GTEST_SKIP() << "built against " << replicate_api_base()
+                   << "; configure with -DVELLARION_REPLICATE_API_BASE=" << FAKE_REPLICATE_BASE
+                   << " to run the Replicate tests against the loopback fake";
     }
     vellarion_test::add_sample_catalogue(fake);
     auto started = fake.start(FAKE_REPLICATE_PORT);

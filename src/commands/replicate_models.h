@@ -47,18 +47,17 @@ using namespace vellarion_lib::commands;
 template <>
 struct RecordTraits<ReplicateModelRequest> {
   static constexpr std::string_view name = "ReplicateModelRequest";
-  static constexpr auto fields = std::make_tuple(field("api_key", &ReplicateModelRequest::api_key),
-                                                 field("owner", &ReplicateModelRequest::owner),
-                                                 field("name", &ReplicateModelRequest::name));
+  static constexpr auto fields =
+      std::make_tuple(field("api_key", &ReplicateModelRequest::api_key), field("owner", &ReplicateModelRequest::owner),
+                      field("name", &ReplicateModelRequest::name));
 };
 template <>
 struct RecordTraits<ReplicateModelVersionRequest> {
   static constexpr std::string_view name = "ReplicateModelVersionRequest";
-  static constexpr auto fields =
-      std::make_tuple(field("api_key", &ReplicateModelVersionRequest::api_key),
-                      field("owner", &ReplicateModelVersionRequest::owner),
-                      field("name", &ReplicateModelVersionRequest::name),
-                      field("version_id", &ReplicateModelVersionRequest::version_id));
+  static constexpr auto fields = std::make_tuple(field("api_key", &ReplicateModelVersionRequest::api_key),
+                                                 field("owner", &ReplicateModelVersionRequest::owner),
+                                                 field("name", &ReplicateModelVersionRequest::name),
+                                                 field("version_id", &ReplicateModelVersionRequest::version_id));
 };
 template <>
 struct RecordTraits<ReplicateSearchRequest> {

@@ -18,14 +18,16 @@ class ReplicateModelsTest : public ReplicateFakeTest {};
 
 // Keys deliberately out of alphabetical order: the reply must come back as sent.
 ordered_json unsorted_model(const std::string& owner, const std::string& name) {
-  return ordered_json::parse(R"({"url": "u", "owner": ")" + owner + R"(", "name": ")" + name +
-                             R"(", "description": "zebra model", "latest_version": {"id": "v9", "openapi_schema": {"z": 1, "a": 2}}, "a_last": true})");
+  return ordered_json::parse(
+      R"({"url": "u", "owner": ")" + owner + R"(", "name": ")" + name +
+      R"(", "description": "zebra model", "latest_version": {"id": "v9", "openapi_schema": {"z": 1, "a": 2}}, "a_last": true})");
 }
 
 TEST_F(ReplicateModelsTest, EachCommandGetsItsPathWithTheTokenAndPassesTheReplyOn) {
   ordered_json model = unsorted_model("zoo", "zebra");
   ordered_json version = ordered_json::parse(R"({"id": "v9", "openapi_schema": {"z": 1, "a": 2}, "cog_version": "1"})");
-  ordered_json collection = ordered_json::parse(R"({"slug": "animals", "name": "Animals", "models": [{"b": 1, "a": 2}]})");
+  ordered_json collection =
+      ordered_json::parse(R"({"slug": "animals", "name": "Animals", "models": [{"b": 1, "a": 2}]})");
   fake.add_model(model);
   fake.add_version("zoo", "zebra", version);
   fake.add_collection(collection);
@@ -37,13 +39,26 @@ TEST_F(ReplicateModelsTest, EachCommandGetsItsPathWithTheTokenAndPassesTheReplyO
     std::string reply;
   };
   const std::vector<Case> cases = {
-      {"model", [&] { return replicate_get_model({key, "zoo", "zebra"}); }, "/v1/models/zoo/zebra", model.dump()},
-      {"version", [&] { return replicate_get_model_version({key, "zoo", "zebra", "v9"}); },
+      {"model",
+       [&] {
+         return replicate_get_model({key, "zoo", "zebra"});
+       },
+       "/v1/models/zoo/zebra", model.dump()},
+      {"version",
+       [&] {
+         return replicate_get_model_version({key, "zoo", "zebra", "v9"});
+       },
        "/v1/models/zoo/zebra/versions/v9", version.dump()},
-      {"search", [&] { return replicate_search_models({key, "zebra"}); }, "/v1/search?query=zebra",
-       ordered_json({{"query", "zebra"}, {"models", {model}}}).dump()},
-      {"collection", [&] { return replicate_get_collection({key, "animals"}); }, "/v1/collections/animals",
-       collection.dump()},
+      {"search",
+       [&] {
+         return replicate_search_models({key, "zebra"});
+       },
+       "/v1/search?query=zebra", ordered_json({{"query", "zebra"}, {"models", {model}}}).dump()},
+      {"collection",
+       [&] {
+         return replicate_get_collection({key, "animals"});
+       },
+       "/v1/collections/animals", collection.dump()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -69,15 +84,39 @@ TEST_F(ReplicateModelsTest, EveryValueIsOnePercentEncodedPathSegment) {
     std::string target;
   };
   const std::vector<Case> cases = {
-      {[&] { return replicate_get_model({key, "a/b", "x"}); }, "/v1/models/a%2Fb/x"},
-      {[&] { return replicate_get_model({key, "what?", "n#1"}); }, "/v1/models/what%3F/n%231"},
-      {[&] { return replicate_get_model({key, "two words", "caf\xC3\xA9"}); }, "/v1/models/two%20words/caf%C3%A9"},
-      {[&] { return replicate_get_model({key, "a-b_c.d~", "100%"}); }, "/v1/models/a-b_c.d~/100%25"},
-      {[&] { return replicate_get_model({key, "", "x"}); }, "/v1/models//x"},
+      {[&] {
+         return replicate_get_model({key, "a/b", "x"});
+       },
+       "/v1/models/a%2Fb/x"},
+      {[&] {
+         return replicate_get_model({key, "what?", "n#1"});
+       },
+       "/v1/models/what%3F/n%231"},
+      {[&] {
+         return replicate_get_model({key, "two words", "caf\xC3\xA9"});
+       },
+       "/v1/models/two%20words/caf%C3%A9"},
+      {[&] {
+         return replicate_get_model({key, "a-b_c.d~", "100%"});
+       },
+       "/v1/models/a-b_c.d~/100%25"},
+      {[&] {
+         return replicate_get_model({key, "", "x"});
+       },
+       "/v1/models//x"},
       // Bare dot segments would be folded away by the client and reach another path.
-      {[&] { return replicate_get_model({key, "..", "."}); }, "/v1/models/%2E%2E/%2E"},
-      {[&] { return replicate_get_model_version({key, "o", "n", "v/1?x#y"}); }, "/v1/models/o/n/versions/v%2F1%3Fx%23y"},
-      {[&] { return replicate_get_collection({key, "a b/c"}); }, "/v1/collections/a%20b%2Fc"},
+      {[&] {
+         return replicate_get_model({key, "..", "."});
+       },
+       "/v1/models/%2E%2E/%2E"},
+      {[&] {
+         return replicate_get_model_version({key, "o", "n", "v/1?x#y"});
+       },
+       "/v1/models/o/n/versions/v%2F1%3Fx%23y"},
+      {[&] {
+         return replicate_get_collection({key, "a b/c"});
+       },
+       "/v1/collections/a%20b%2Fc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -126,7 +165,8 @@ TEST_F(ReplicateModelsTest, RepliesOutsideTheSuccessRangeAndBadBodiesFailWithThe
   };
   const std::vector<Case> cases = {
       {{404, R"({"detail":"Not found."})"}, R"(Replicate API error: 404 Not Found - {"detail":"Not found."})", ""},
-      {{401, R"({"title":"Unauthenticated"})"}, R"(Replicate API error: 401 Unauthorized - {"title":"Unauthenticated"})",
+      {{401, R"({"title":"Unauthenticated"})"},
+       R"(Replicate API error: 401 Unauthorized - {"title":"Unauthenticated"})",
        ""},
       {{500, "upstream broke", "text/plain"}, "Replicate API error: 500 Internal Server Error - upstream broke", ""},
       {{302, "", "text/plain"}, "Replicate API error: 302 Found - ", ""},

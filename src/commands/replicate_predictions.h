@@ -44,11 +44,10 @@ using namespace vellarion_lib::commands;
 template <>
 struct RecordTraits<ReplicateCreateRequest> {
   static constexpr std::string_view name = "ReplicateCreateRequest";
-  static constexpr auto fields = std::make_tuple(field("api_key", &ReplicateCreateRequest::api_key),
-                                                 field("owner", &ReplicateCreateRequest::owner),
-                                                 field("name", &ReplicateCreateRequest::name),
-                                                 field("version", &ReplicateCreateRequest::version),
-                                                 field("input", &ReplicateCreateRequest::input));
+  static constexpr auto fields = std::make_tuple(
+      field("api_key", &ReplicateCreateRequest::api_key), field("owner", &ReplicateCreateRequest::owner),
+      field("name", &ReplicateCreateRequest::name), field("version", &ReplicateCreateRequest::version),
+      field("input", &ReplicateCreateRequest::input));
 };
 template <>
 struct RecordTraits<ReplicateGetRequest> {

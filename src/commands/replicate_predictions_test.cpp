@@ -107,8 +107,9 @@ TEST_F(ReplicatePredictionsTest, ReadingAPredictionSendsOnlyTheTokenAndKeepsItsO
       "output": ["https://cdn.example/1.png", "https://cdn.example/2.png"], "logs": "done", "metrics": {"t": 1}})"));
   auto result = replicate_get_prediction({key, "p/1"});
   ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(to_json(*result).dump(),
-            R"({"id":"p/1","status":"succeeded","output":["https://cdn.example/1.png","https://cdn.example/2.png"],"error":null})");
+  EXPECT_EQ(
+      to_json(*result).dump(),
+      R"({"id":"p/1","status":"succeeded","output":["https://cdn.example/1.png","https://cdn.example/2.png"],"error":null})");
 
   auto sent = only_request();
   EXPECT_EQ(sent.method, "GET");

@@ -49,8 +49,7 @@ shell::Result<nlohmann::ordered_json> send_replicate_request(const ReplicateRequ
   if (!response) return shell::error("Request failed: " + response.error());
 
   if (response->status < 200 || response->status > 299) {
-    return shell::error("Replicate API error: " + net::status_line(response->status) + " - " +
-                        response->body);
+    return shell::error("Replicate API error: " + net::status_line(response->status) + " - " + response->body);
   }
 
   try {

@@ -77,9 +77,8 @@ struct RecordTraits<BeginMediaUploadRequest> {
 template <>
 struct RecordTraits<AppendMediaUploadChunkRequest> {
   static constexpr std::string_view name = "AppendMediaUploadChunkRequest";
-  static constexpr auto fields =
-      std::make_tuple(field("file_key", &AppendMediaUploadChunkRequest::file_key),
-                      field("bytes_base64", &AppendMediaUploadChunkRequest::bytes_base64));
+  static constexpr auto fields = std::make_tuple(field("file_key", &AppendMediaUploadChunkRequest::file_key),
+                                                 field("bytes_base64", &AppendMediaUploadChunkRequest::bytes_base64));
 };
 template <>
 struct RecordTraits<FinishMediaUploadRequest> {

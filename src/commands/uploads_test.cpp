@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "temp_home.h"
 
@@ -13,16 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using vellarion_test::read_file;
 
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 class UploadsTest : public ::testing::Test {
  protected:
@@ -48,7 +40,8 @@ TEST_F(UploadsTest, FolderAndKeyRule) {
   EXPECT_EQ(*path, uploads / "2026-03-09_14-05-07_n1_1773065107000000000.png");
   EXPECT_FALSE(fs::exists(uploads)) << "looking up the folder creates nothing";
 
-  for (const std::string& key : std::vector<std::string>{"", ".", "..", "a/b", "a\\b", "../x", std::string("..\0x", 4)}) {
+  for (const std::string& key :
+       std::vector<std::string>{"", ".", "..", "a/b", "a\\b", "../x", std::string("..\0x", 4)}) {
     auto refused = upload_path_from_key(key);
     ASSERT_FALSE(refused.ok()) << key;
     EXPECT_EQ(refused.error(), "Invalid file key") << key;
@@ -57,8 +50,8 @@ TEST_F(UploadsTest, FolderAndKeyRule) {
 
 TEST_F(UploadsTest, CopyNamesTheFileAfterStampNodeClockAndExtension) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Clip.MOV", R"(\.MOV)"},      {"README", R"(\.bin)"},     {".profile", R"(\.bin)"},
-      {"archive.tar.gz", R"(\.gz)"}, {"notes.", R"(\.)"},        {"folder.d/file", R"(\.bin)"},
+      {"Clip.MOV", R"(\.MOV)"},      {"README", R"(\.bin)"},      {".profile", R"(\.bin)"},
+      {"archive.tar.gz", R"(\.gz)"}, {"notes.", R"(\.)"},         {"folder.d/file", R"(\.bin)"},
       {"a/.hidden.txt", R"(\.txt)"}, {"photo.jpeg", R"(\.jpeg)"},
   };
   for (const auto& [file_name, extension] : cases) {
@@ -151,8 +144,10 @@ TEST_F(UploadsTest, AppendFailuresLeaveTheFileAsItWas) {
   };
   const Case cases[] = {
       {{"held.bin", "YQ"}, "Failed to decode base64: invalid length 2: padded base64 has a multiple of 4 characters"},
-      {{"held.bin", "YR=="}, "Failed to decode base64: invalid last symbol 'R' at offset 1: its unused bits are not zero"},
-      {{"held.bin", "YW Jj"}, "Failed to decode base64: invalid length 5: padded base64 has a multiple of 4 characters"},
+      {{"held.bin", "YR=="},
+       "Failed to decode base64: invalid last symbol 'R' at offset 1: its unused bits are not zero"},
+      {{"held.bin", "YW Jj"},
+       "Failed to decode base64: invalid length 5: padded base64 has a multiple of 4 characters"},
       {{"folder.bin", "YWJj"}, "Failed to open upload file: Is a directory"},
       {{"full.bin", "YWJj"}, "Failed to write upload chunk: No space left on device"},
       {{"../held.bin", "YWJj"}, "Invalid file key"},

@@ -10,6 +10,7 @@
 #include "media_server/http_request_parser.h"
 #include "media_server/path_decoding.h"
 #include "media_server/range_rule.h"
+#include "text_encoding.h"
 
 using namespace vellarion_lib::media_server;
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string decoded = decode_request_path(text);
   // Decoded paths are always valid UTF-8: repairing them changes nothing.
-  require(to_valid_utf8(decoded) == decoded);
+  require(shell::lossy_utf8(decoded) == decoded);
 
   if (auto range = usable_range(text, file_size)) {
     require(range->start <= range->end);

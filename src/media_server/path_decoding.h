@@ -12,7 +12,4 @@ namespace vellarion_lib::media_server {
 // UTF-8, each invalid sequence becoming U+FFFD.
 std::string decode_request_path(std::string_view target);
 
-// Bytes as UTF-8 with every maximal invalid subsequence replaced by U+FFFD.
-std::string to_valid_utf8(std::string_view bytes);
-
 }  // namespace vellarion_lib::media_server

@@ -18,25 +18,15 @@ TEST_P(PathDecodingTest, DecodesTheTarget) {
   EXPECT_EQ(decode_request_path(GetParam().target), GetParam().expected) << GetParam().target;
 }
 
+// Escapes and UTF-8 repair in themselves are covered by text_encoding_test;
+// these are the leading "/", the query left in place and repair after decoding.
 INSTANTIATE_TEST_SUITE_P(Targets, PathDecodingTest,
                          testing::Values(DecodeCase{"/%2Fhome%2Fa%20b.mp4", "/home/a b.mp4"},
-                                         DecodeCase{"/%2fhome%2fx", "/home/x"}, DecodeCase{"//home", "/home"},
-                                         DecodeCase{"home", "home"}, DecodeCase{"", ""}, DecodeCase{"/a+b", "a+b"},
-                                         DecodeCase{"/a%zz", "a%zz"}, DecodeCase{"/a%4", "a%4"},
-                                         DecodeCase{"/a%", "a%"}, DecodeCase{"/%%41", "%A"},
-                                         DecodeCase{"/a.mp4?x=1", "a.mp4?x=1"}, DecodeCase{"/a%3Fb#c", "a?b#c"},
-                                         DecodeCase{"/%00", std::string(1, '\0')}, DecodeCase{"/%C3%A9", "\xC3\xA9"},
-                                         DecodeCase{"/%F0%9F%8E%AC", "\xF0\x9F\x8E\xAC"}));
-
-// Each maximal invalid subsequence becomes one U+FFFD.
-INSTANTIATE_TEST_SUITE_P(
-    InvalidUtf8, PathDecodingTest,
-    testing::Values(DecodeCase{"/%FF", "\xEF\xBF\xBD"}, DecodeCase{"/a%C3", "a\xEF\xBF\xBD"},
-                    DecodeCase{"/%C3%28", "\xEF\xBF\xBD("}, DecodeCase{"/%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-                    DecodeCase{"/%E2%82", "\xEF\xBF\xBD"}, DecodeCase{"/%E2%82x", "\xEF\xBF\xBDx"},
-                    DecodeCase{"/%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-                    DecodeCase{"/%F4%90%80%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-                    DecodeCase{"/%F0%9F%8E", "\xEF\xBF\xBD"}, DecodeCase{"/%80%80", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
+                                         DecodeCase{"//home", "/home"}, DecodeCase{"home", "home"}, DecodeCase{"", ""},
+                                         DecodeCase{"/", ""}, DecodeCase{"/a.mp4?x=1", "a.mp4?x=1"},
+                                         DecodeCase{"/a%zz", "a%zz"}, DecodeCase{"/%C3%A9", "\xC3\xA9"},
+                                         DecodeCase{"/%FF", "\xEF\xBF\xBD"}, DecodeCase{"/a%C3", "a\xEF\xBF\xBD"},
+                                         DecodeCase{"/%E2%82x", "\xEF\xBF\xBDx"}));
 
 }  // namespace
 }  // namespace vellarion_lib::media_server

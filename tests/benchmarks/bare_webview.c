@@ -4,35 +4,40 @@
 #include <string.h>
 #include <webkit2/webkit2.h>
 
-static const char *PAGE = "<!doctype html><html><body><div id=\"root\"><p data-testid=\"app-ready\">"
-                          "</p></div></body></html>";
-static WebKitWebView *view;
+static const char* PAGE =
+    "<!doctype html><html><body><div id=\"root\"><p data-testid=\"app-ready\">"
+    "</p></div></body></html>";
+static WebKitWebView* view;
 
-static void serve(WebKitURISchemeRequest *request, gpointer data) {
-  GInputStream *stream = g_memory_input_stream_new_from_data(PAGE, (gssize)strlen(PAGE), NULL);
+static void serve(WebKitURISchemeRequest* request, gpointer data) {
+  GInputStream* stream = g_memory_input_stream_new_from_data(PAGE, (gssize)strlen(PAGE), NULL);
   webkit_uri_scheme_request_finish(request, stream, (gint64)strlen(PAGE), "text/html");
   g_object_unref(stream);
 }
 
-static WebKitWebView *create_web_view(WebKitAutomationSession *session, gpointer data) { return view; }
+static WebKitWebView* create_web_view(WebKitAutomationSession* session, gpointer data) { return view; }
 
-static void automation_started(WebKitWebContext *context, WebKitAutomationSession *session, gpointer data) {
+static void automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Bare");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(create_web_view), NULL);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   gboolean automation = argc > 1 && strcmp(argv[1], "--automation") == 0;
-  WebKitWebContext *context = webkit_web_context_new();
+  WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
   if (automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(automation_started), NULL);
   }
-  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                      "is-controlled-by-automation", automation, NULL));
+  view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation", automation, NULL));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_uri(view, "bare://localhost/index.html");

@@ -11,6 +11,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
+import { createServer } from "node:net";
 import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -22,6 +23,15 @@ const runs = Number(process.argv[2] ?? 7);
 const app = process.env.VELLARION_BINARY ?? path.join(root, "build/src/vellarion");
 const bare = path.join(tmpdir(), "vellarion-bare-webview");
 execFileSync("sh", ["-c", `gcc -O2 ${here}/bare_webview.c -o ${bare} $(pkg-config --cflags --libs webkit2gtk-4.1)`]);
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = createServer().listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
 
 function descendants(pid) {
   const children = new Map();
@@ -51,7 +61,7 @@ function rssKiB(pids) {
   return total;
 }
 
-async function once(binary, port) {
+async function once(binary, browserName, port) {
   const home = mkdtempSync(path.join(tmpdir(), "vellarion-bench-"));
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`, XDG_DATA_HOME: `${home}/.data`,
                 XDG_CACHE_HOME: `${home}/.cache` };
@@ -60,26 +70,29 @@ async function once(binary, port) {
     try { if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break; } catch {}
     await new Promise((r) => setTimeout(r, 50));
   }
-  const started = performance.now();
-  const driver = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
-    .withCapabilities({ "webkitgtk:browserOptions": { binary, args: ["--automation"] } })
-    .build();
-  await driver.wait(until.elementLocated(By.css('#root [data-testid="app-ready"]')), 30000);
-  const elapsed = performance.now() - started;
-  await new Promise((r) => setTimeout(r, 500));
-  const memory = rssKiB(descendants(driverProcess.pid));
-  await driver.quit();
-  driverProcess.kill();
-  return { elapsed, memory };
+  try {
+    const started = performance.now();
+    const driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({ browserName, "webkitgtk:browserOptions": { binary, args: ["--automation"] } })
+      .build();
+    await driver.wait(until.elementLocated(By.css('#root [data-testid="app-ready"]')), 30000);
+    const elapsed = performance.now() - started;
+    await new Promise((r) => setTimeout(r, 500));
+    const memory = rssKiB(descendants(driverProcess.pid));
+    await driver.quit().catch(() => {});
+    return { elapsed, memory };
+  } finally {
+    driverProcess.kill();
+  }
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const results = { app: [], bare: [] };
-let port = 47800;
 for (let i = 0; i < runs; i++) {
-  for (const [name, binary] of [["bare", bare], ["app", app]]) {
-    results[name].push(await once(binary, port++));
+  for (const [name, binary, browserName] of [["bare", bare, "Bare"], ["app", app, "Vellarion"]]) {
+    results[name].push(await once(binary, browserName, await freePort()));
+    if (process.env.BENCH_VERBOSE) console.error(name, i, results[name].at(-1));
   }
 }
 const t = (name) => median(results[name].map((r) => r.elapsed));

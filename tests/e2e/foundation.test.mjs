@@ -115,3 +115,17 @@ test("reloading an in-page route serves the start page", async () => {
   );
   assert.equal(ready, "vellarion://localhost/canvas");
 });
+
+test("the window never navigates away from the interface or opens another", async () => {
+  const outcome = await app.driver.executeAsyncScript(
+    `const done = arguments[0];
+     const before = location.href;
+     const opened = window.open("vellarion://localhost/index.html");
+     location.href = "file:///etc/hostname";
+     setTimeout(() => done({ noWindow: opened === null, stayed: location.href === before,
+                             ready: !!document.querySelector('[data-testid="app-ready"]') }), 500);`,
+  );
+  assert.deepEqual(outcome, { noWindow: true, stayed: true, ready: true });
+  const handles = await app.driver.getAllWindowHandles();
+  assert.equal(handles.length, 1);
+});

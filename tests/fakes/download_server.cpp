@@ -58,12 +58,12 @@ struct DownloadServer::State {
         return;
       case Route::Kind::CutShort:
         response.status = 200;
-        response.set_content_provider(
-            route.announced_length, "application/octet-stream",
-            [sent = route.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-              if (offset < sent.size()) return sink.write(sent.data() + offset, sent.size() - offset);
-              return false;  // closes the connection before the announced end
-            });
+        response.set_content_provider(route.announced_length, "application/octet-stream",
+                                      [sent = route.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                        if (offset < sent.size())
+                                          return sink.write(sent.data() + offset, sent.size() - offset);
+                                        return false;  // closes the connection before the announced end
+                                      });
         return;
     }
   }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "port_lock.h"
+#include "text_encoding.h"
 
 namespace vellarion_test {
 
@@ -30,30 +31,10 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" becomes its byte; a broken escape stays as written.
-std::string percent_decode(std::string_view text, bool plus_is_blank) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]);
-      int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += (plus_is_blank && c == '+') ? ' ' : c;
-  }
-  return out;
+// A query's names and values, where "+" also stands for a blank.
+std::string form_decode(std::string text) {
+  std::replace(text.begin(), text.end(), '+', ' ');
+  return shell::percent_decode(text);
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {
@@ -160,8 +141,8 @@ std::vector<std::pair<std::string, std::string>> raw_headers(const std::string& 
   while (line_start != std::string_view::npos) {
     line_start += 2;
     std::size_t line_end = head.find("\r\n", line_start);
-    std::string_view line = head.substr(line_start, line_end == std::string_view::npos ? head.size() - line_start
-                                                                                       : line_end - line_start);
+    std::string_view line =
+        head.substr(line_start, line_end == std::string_view::npos ? head.size() - line_start : line_end - line_start);
     std::size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
       std::string_view value = line.substr(colon + 1);
@@ -196,7 +177,7 @@ struct FakeReplicate::State {
   mutable std::mutex mutex;
   std::vector<RecordedRequest> requests;
   std::map<std::pair<std::string, std::string>, CannedReply> answers;
-  std::vector<ordered_json> models;  // in the order added
+  std::vector<ordered_json> models;                           // in the order added
   std::map<std::string, std::vector<ordered_json>> versions;  // "owner/name" -> versions
   std::map<std::string, ordered_json> collections;
   std::map<std::string, ordered_json> predictions;
@@ -207,8 +188,7 @@ struct FakeReplicate::State {
  private:
   const ordered_json* find_model(const std::string& owner, const std::string& name) const;
   CannedReply search(const std::string& query) const;
-  CannedReply create_prediction(const ordered_json& model_name, const ordered_json& version,
-                                const ordered_json& input);
+  CannedReply create_prediction(const ordered_json& model_name, const ordered_json& version, const ordered_json& input);
   CannedReply create_for_model(const std::string& owner, const std::string& name, const std::string& body);
   CannedReply create_for_version(const std::string& body);
 };
@@ -235,10 +215,10 @@ CannedReply FakeReplicate::State::create_prediction(const ordered_json& model_na
                                                     const ordered_json& input) {
   std::string id = "fake-prediction-" + std::to_string(next_prediction++);
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/v1/predictions/" + id;
-  ordered_json prediction = {{"id", id},          {"model", model_name}, {"version", version},
-                             {"input", input},    {"logs", ""},          {"output", nullptr},
-                             {"error", nullptr},  {"status", "starting"},
-                             {"urls", {{"get", url}, {"cancel", url + "/cancel"}}}};
+  ordered_json prediction = {
+      {"id", id},         {"model", model_name},  {"version", version},
+      {"input", input},   {"logs", ""},           {"output", nullptr},
+      {"error", nullptr}, {"status", "starting"}, {"urls", {{"get", url}, {"cancel", url + "/cancel"}}}};
   predictions[id] = prediction;
   return json_reply(201, prediction);
 }
@@ -276,9 +256,9 @@ CannedReply FakeReplicate::State::handle(const RecordedRequest& request) {
   if (auto it = answers.find({request.method, request.target}); it != answers.end()) return it->second;
 
   if (request.header("Authorization") != "Bearer " + token) {
-    return json_reply(401, {{"title", "Unauthenticated"},
-                            {"detail", "You did not pass a valid authentication token"},
-                            {"status", 401}});
+    return json_reply(
+        401,
+        {{"title", "Unauthenticated"}, {"detail", "You did not pass a valid authentication token"}, {"status", 401}});
   }
 
   std::string_view target = request.target;
@@ -287,7 +267,7 @@ CannedReply FakeReplicate::State::handle(const RecordedRequest& request) {
   std::string_view raw_query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
   if (raw_path.substr(0, 4) != "/v1/") return not_found();
   std::vector<std::string> s;
-  for (const auto& segment : split(raw_path.substr(4), '/')) s.push_back(percent_decode(segment, false));
+  for (const auto& segment : split(raw_path.substr(4), '/')) s.push_back(shell::percent_decode(segment));
 
   const bool get = request.method == "GET";
   const bool post = request.method == "POST";
@@ -308,8 +288,8 @@ CannedReply FakeReplicate::State::handle(const RecordedRequest& request) {
     std::string query;
     for (const auto& pair : split(raw_query, '&')) {
       std::size_t eq = pair.find('=');
-      if (percent_decode(pair.substr(0, eq), true) == "query" && eq != std::string::npos) {
-        query = percent_decode(pair.substr(eq + 1), true);
+      if (form_decode(pair.substr(0, eq)) == "query" && eq != std::string::npos) {
+        query = form_decode(pair.substr(eq + 1));
       }
     }
     return search(query);

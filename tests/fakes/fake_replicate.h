@@ -25,7 +25,7 @@ inline constexpr std::string_view FAKE_REPLICATE_TOKEN = "r8_fake_token";
 
 struct RecordedRequest {
   std::string method;
-  std::string target;  // path and query exactly as sent
+  std::string target;                                        // path and query exactly as sent
   std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
   std::string body;
 
