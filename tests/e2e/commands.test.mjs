@@ -1,0 +1,150 @@
+// The backend's commands through the bridge of the running app, against real
+// files under a temporary HOME and loopback fakes of the outside services.
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { launchApp, makeHome, repoRoot } from "./harness.mjs";
+
+// The test build sends Replicate requests to this loopback address.
+const REPLICATE_PORT = 47613;
+const REPLICATE_TOKEN = "r8_fake_token";
+// A 2 x 1 PNG: one opaque red pixel, one opaque blue pixel.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQv8BD/kD/YURmXYAAAAASUVORK5CYII=",
+  "base64",
+);
+
+let home;
+let app;
+let replicate;
+let media;
+let mediaPort;
+
+function startFakeReplicate() {
+  const binary = path.join(repoRoot, "build/tests/fakes/fake_replicate_server");
+  const child = spawn(binary, ["--port", String(REPLICATE_PORT)], { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    child.once("error", reject);
+    child.once("exit", (code) => reject(new Error(`fake Replicate server exited with ${code}`)));
+    child.stdout.on("data", (d) => String(d).includes("listening") && resolve(child));
+  });
+}
+
+before(async () => {
+  replicate = await startFakeReplicate();
+  media = createServer((req, res) => {
+    if (req.url === "/out/cat.PNG?token=1") {
+      res.writeHead(200, { "Content-Type": "image/png" });
+      res.end(PNG);
+    } else {
+      res.writeHead(404);
+      res.end("missing");
+    }
+  });
+  await new Promise((r) => media.listen(0, "127.0.0.1", r));
+  mediaPort = media.address().port;
+  home = makeHome();
+  app = await launchApp(home);
+});
+
+after(async () => {
+  await app?.quit();
+  replicate?.kill();
+  media?.close();
+  home?.remove();
+});
+
+const json = (reply) => {
+  assert.equal(reply.status, 200, reply.body);
+  return JSON.parse(reply.body);
+};
+
+test("replicate_get_model passes the service's reply on with its key order", async () => {
+  const model = json(
+    await app.invoke("replicate_get_model", {
+      req: { api_key: REPLICATE_TOKEN, owner: "vellarion-test", name: "image-model" },
+    }),
+  );
+  assert.deepEqual(Object.keys(model).slice(0, 3), ["url", "owner", "name"]);
+  assert.equal(model.latest_version.id, "v1-image");
+
+  const refused = await app.invoke("replicate_get_model", {
+    req: { api_key: "wrong", owner: "vellarion-test", name: "image-model" },
+  });
+  assert.equal(refused.status, 400);
+  assert.match(refused.body, /^Replicate API error: 401 Unauthorized - /);
+});
+
+test("save_generation_result writes text and downloads media into the day folder", async () => {
+  const text = json(
+    await app.invoke("save_generation_result", {
+      req: {
+        output_url: "A poem about graphs",
+        metadata: { prompt: "p", model_id: "m", workflow_snapshot: "{}", media_type: "text" },
+      },
+    }),
+  );
+  assert.deepEqual(Object.keys(text), ["generation_id", "file_path", "file_name"]);
+  assert.match(text.file_name, /^\d{8}_\d{6}_[0-9a-f-]{36}\.txt$/);
+  assert.equal(path.dirname(path.dirname(text.file_path)), path.join(home.documents, "Vellarion", "Outputs"));
+  assert.equal(readFileSync(text.file_path, "utf8"), "A poem about graphs");
+
+  const image = json(
+    await app.invoke("save_generation_result", {
+      req: {
+        output_url: `http://127.0.0.1:${mediaPort}/out/cat.PNG?token=1`,
+        metadata: ["p", "m", "{}", "image"],
+      },
+    }),
+  );
+  assert.match(image.file_name, /\.png$/);
+  assert.deepEqual(readFileSync(image.file_path), PNG);
+
+  const missing = await app.invoke("save_generation_result", {
+    req: { output_url: `http://127.0.0.1:${mediaPort}/gone.png`, metadata: ["p", "m", "{}", "image"] },
+  });
+  assert.equal(missing.status, 400);
+  assert.equal(missing.body, "Download failed with status: 404 Not Found");
+});
+
+test("copy_image_to_clipboard leaves the image on the clipboard for other programs", async () => {
+  const file = path.join(home.documents, "Vellarion", "Uploads", "two.png");
+  writeFileSync(file, PNG);
+  assert.equal(json(await app.invoke("copy_image_to_clipboard", { filePath: file })), null);
+  const pasted = spawnSync("xclip", ["-selection", "clipboard", "-t", "image/png", "-o"], { timeout: 10000 });
+  assert.equal(pasted.status, 0, String(pasted.stderr));
+  assert.deepEqual(pasted.stdout.subarray(0, 8), PNG.subarray(0, 8));
+  // Width and height from the IHDR chunk.
+  assert.deepEqual([pasted.stdout.readUInt32BE(16), pasted.stdout.readUInt32BE(20)], [2, 1]);
+
+  const notFound = await app.invoke("copy_image_to_clipboard", { filePath: "/no/such.png" });
+  assert.equal(notFound.body, "File not found: /no/such.png");
+});
+
+test("media_upload_copy_from_path copies the picked file into Uploads", async () => {
+  const source = path.join(home.home, "Clip.MOV");
+  writeFileSync(source, "movie bytes");
+  const reply = json(
+    await app.invoke("media_upload_copy_from_path", {
+      req: { node_id: "MediaUploadNode-1", source_path: source, file_name: "Clip.MOV" },
+    }),
+  );
+  const uploads = path.join(home.documents, "Vellarion", "Uploads");
+  assert.equal(path.dirname(reply.absolute_path), uploads);
+  assert.match(path.basename(reply.absolute_path), /^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_MediaUploadNode-1_\d+\.MOV$/);
+  assert.equal(readFileSync(reply.absolute_path, "utf8"), "movie bytes");
+});
+
+test("a download from a file: address reads nothing and writes nothing", async () => {
+  const before = readdirSync(path.join(home.documents, "Vellarion", "Outputs"));
+  const reply = await app.invoke("download_and_save_output", {
+    req: { node_id: "n1", url: "file:///etc/hostname", extension: "txt" },
+  });
+  assert.equal(reply.status, 400);
+  assert.match(reply.body, /^Failed to download: /);
+  assert.deepEqual(readdirSync(path.join(home.documents, "Vellarion", "Outputs")), before);
+  assert.ok(!existsSync(path.join(home.documents, "Vellarion", "Outputs", "n1.txt")));
+});
