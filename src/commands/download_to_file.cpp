@@ -12,7 +12,6 @@ shell::Result<AsideFile> download_aside(const std::string& url, const std::files
   // refused request or an error status leaves nothing on disk.
   std::optional<AsideFile> file;
   std::optional<std::string> write_failure;
-  bool body_started = false;
 
   auto open_file = [&]() -> bool {
     if (file) return true;
@@ -27,8 +26,7 @@ shell::Result<AsideFile> download_aside(const std::string& url, const std::files
 
   net::HttpRequest request;
   request.url = url;
-  auto status = net::send_streaming(request, [&](std::string_view chunk) {
-    body_started = true;
+  auto reply = net::send_streaming(request, [&](std::string_view chunk) {
     if (!open_file()) return false;
     if (auto written = file->write(chunk); !written) {
       write_failure = written.error();
@@ -39,11 +37,11 @@ shell::Result<AsideFile> download_aside(const std::string& url, const std::files
 
   auto fail = [&](std::string message) -> shell::Result<AsideFile> { return shell::error(std::move(message)); };
   if (write_failure) return fail(std::string(texts.write_failed) + *write_failure);
-  if (!status) {
-    if (body_started) return fail("Failed to read response body: " + status.error());
-    return fail(std::string(texts.request_failed) + status.error());
+  if (!reply) return fail(std::string(texts.request_failed) + reply.error());
+  if (reply->status < 200 || reply->status > 299) {
+    return fail("Download failed with status: " + net::status_line(reply->status));
   }
-  if (*status < 200 || *status > 299) return fail("Download failed with status: " + net::status_line(*status));
+  if (reply->body_error) return fail("Failed to read response body: " + *reply->body_error);
   if (!open_file()) return fail(std::string(texts.write_failed) + *write_failure);  // an empty body
   return std::move(*file);
 }

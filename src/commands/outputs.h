@@ -63,35 +63,37 @@ shell::Result<SaveOutputResponse> download_and_save_output(const DownloadAndSave
 }  // namespace vellarion_lib::commands
 
 namespace vellarion_lib::args {
-using namespace vellarion_lib::commands;
 
 template <>
-struct RecordTraits<GenerationMetadata> {
+struct RecordTraits<commands::GenerationMetadata> {
   static constexpr std::string_view name = "GenerationMetadata";
   static constexpr auto fields =
-      std::make_tuple(field("prompt", &GenerationMetadata::prompt), field("model_id", &GenerationMetadata::model_id),
-                      field("workflow_snapshot", &GenerationMetadata::workflow_snapshot),
-                      field("media_type", &GenerationMetadata::media_type));
+      std::make_tuple(field("prompt", &commands::GenerationMetadata::prompt),
+                      field("model_id", &commands::GenerationMetadata::model_id),
+                      field("workflow_snapshot", &commands::GenerationMetadata::workflow_snapshot),
+                      field("media_type", &commands::GenerationMetadata::media_type));
 };
 template <>
-struct RecordTraits<SaveGenerationRequest> {
+struct RecordTraits<commands::SaveGenerationRequest> {
   static constexpr std::string_view name = "SaveGenerationRequest";
-  static constexpr auto fields = std::make_tuple(field("output_url", &SaveGenerationRequest::output_url),
-                                                 field("metadata", &SaveGenerationRequest::metadata));
+  static constexpr auto fields = std::make_tuple(field("output_url", &commands::SaveGenerationRequest::output_url),
+                                                 field("metadata", &commands::SaveGenerationRequest::metadata));
 };
 template <>
-struct RecordTraits<SaveOutputRequest> {
+struct RecordTraits<commands::SaveOutputRequest> {
   static constexpr std::string_view name = "SaveOutputRequest";
-  static constexpr auto fields = std::make_tuple(
-      field("node_id", &SaveOutputRequest::node_id), field("extension", &SaveOutputRequest::extension),
-      field("bytes_base64", &SaveOutputRequest::bytes_base64), field("output_dir", &SaveOutputRequest::output_dir));
+  static constexpr auto fields = std::make_tuple(field("node_id", &commands::SaveOutputRequest::node_id),
+                                                 field("extension", &commands::SaveOutputRequest::extension),
+                                                 field("bytes_base64", &commands::SaveOutputRequest::bytes_base64),
+                                                 field("output_dir", &commands::SaveOutputRequest::output_dir));
 };
 template <>
-struct RecordTraits<DownloadAndSaveRequest> {
+struct RecordTraits<commands::DownloadAndSaveRequest> {
   static constexpr std::string_view name = "DownloadAndSaveRequest";
-  static constexpr auto fields = std::make_tuple(
-      field("node_id", &DownloadAndSaveRequest::node_id), field("url", &DownloadAndSaveRequest::url),
-      field("extension", &DownloadAndSaveRequest::extension), field("output_dir", &DownloadAndSaveRequest::output_dir));
+  static constexpr auto fields = std::make_tuple(field("node_id", &commands::DownloadAndSaveRequest::node_id),
+                                                 field("url", &commands::DownloadAndSaveRequest::url),
+                                                 field("extension", &commands::DownloadAndSaveRequest::extension),
+                                                 field("output_dir", &commands::DownloadAndSaveRequest::output_dir));
 };
 
 }  // namespace vellarion_lib::args

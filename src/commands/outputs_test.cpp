@@ -293,12 +293,14 @@ TEST_F(OutputsTest, DownloadAndSaveWritesTheBody) {
 TEST_F(OutputsTest, DownloadAndSaveFailures) {
   server.serve("/gone", "", 404);
   server.cut_short("/cut", "first part", 100000);
+  server.cut_short("/cut-at-once", "", 100000);  // the reply's head, then nothing
   server.redirect("/to-local-file", "file:///etc/passwd", 301);
   const fs::path folder = home.home() / "downloads";
   const std::pair<DownloadAndSaveRequest, std::string> cases[] = {
       {{"n/1", server.url("/gone"), "bin", folder.string()}, "Invalid file key"},
       {{"n1", server.url("/gone"), "bin", folder.string()}, "Download failed with status: 404 Not Found"},
       {{"n1", server.url("/cut"), "bin", folder.string()}, "Failed to read response body: "},
+      {{"n1", server.url("/cut-at-once"), "bin", folder.string()}, "Failed to read response body: "},
       {{"n1", server.url("/to-local-file"), "bin", folder.string()}, "Failed to download: "},
       {{"n1", "file:///etc/passwd", "bin", folder.string()}, "Failed to download: "},
   };

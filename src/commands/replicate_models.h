@@ -42,34 +42,34 @@ shell::Result<nlohmann::ordered_json> replicate_get_collection(const ReplicateCo
 }  // namespace vellarion_lib::commands
 
 namespace vellarion_lib::args {
-using namespace vellarion_lib::commands;
 
 template <>
-struct RecordTraits<ReplicateModelRequest> {
+struct RecordTraits<commands::ReplicateModelRequest> {
   static constexpr std::string_view name = "ReplicateModelRequest";
-  static constexpr auto fields =
-      std::make_tuple(field("api_key", &ReplicateModelRequest::api_key), field("owner", &ReplicateModelRequest::owner),
-                      field("name", &ReplicateModelRequest::name));
+  static constexpr auto fields = std::make_tuple(field("api_key", &commands::ReplicateModelRequest::api_key),
+                                                 field("owner", &commands::ReplicateModelRequest::owner),
+                                                 field("name", &commands::ReplicateModelRequest::name));
 };
 template <>
-struct RecordTraits<ReplicateModelVersionRequest> {
+struct RecordTraits<commands::ReplicateModelVersionRequest> {
   static constexpr std::string_view name = "ReplicateModelVersionRequest";
-  static constexpr auto fields = std::make_tuple(field("api_key", &ReplicateModelVersionRequest::api_key),
-                                                 field("owner", &ReplicateModelVersionRequest::owner),
-                                                 field("name", &ReplicateModelVersionRequest::name),
-                                                 field("version_id", &ReplicateModelVersionRequest::version_id));
+  static constexpr auto fields =
+      std::make_tuple(field("api_key", &commands::ReplicateModelVersionRequest::api_key),
+                      field("owner", &commands::ReplicateModelVersionRequest::owner),
+                      field("name", &commands::ReplicateModelVersionRequest::name),
+                      field("version_id", &commands::ReplicateModelVersionRequest::version_id));
 };
 template <>
-struct RecordTraits<ReplicateSearchRequest> {
+struct RecordTraits<commands::ReplicateSearchRequest> {
   static constexpr std::string_view name = "ReplicateSearchRequest";
-  static constexpr auto fields = std::make_tuple(field("api_key", &ReplicateSearchRequest::api_key),
-                                                 field("query", &ReplicateSearchRequest::query));
+  static constexpr auto fields = std::make_tuple(field("api_key", &commands::ReplicateSearchRequest::api_key),
+                                                 field("query", &commands::ReplicateSearchRequest::query));
 };
 template <>
-struct RecordTraits<ReplicateCollectionRequest> {
+struct RecordTraits<commands::ReplicateCollectionRequest> {
   static constexpr std::string_view name = "ReplicateCollectionRequest";
-  static constexpr auto fields = std::make_tuple(field("api_key", &ReplicateCollectionRequest::api_key),
-                                                 field("slug", &ReplicateCollectionRequest::slug));
+  static constexpr auto fields = std::make_tuple(field("api_key", &commands::ReplicateCollectionRequest::api_key),
+                                                 field("slug", &commands::ReplicateCollectionRequest::slug));
 };
 
 }  // namespace vellarion_lib::args

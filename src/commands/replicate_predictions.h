@@ -39,21 +39,21 @@ shell::Result<ReplicatePredictionResponse> replicate_get_prediction(const Replic
 }  // namespace vellarion_lib::commands
 
 namespace vellarion_lib::args {
-using namespace vellarion_lib::commands;
 
 template <>
-struct RecordTraits<ReplicateCreateRequest> {
+struct RecordTraits<commands::ReplicateCreateRequest> {
   static constexpr std::string_view name = "ReplicateCreateRequest";
-  static constexpr auto fields = std::make_tuple(
-      field("api_key", &ReplicateCreateRequest::api_key), field("owner", &ReplicateCreateRequest::owner),
-      field("name", &ReplicateCreateRequest::name), field("version", &ReplicateCreateRequest::version),
-      field("input", &ReplicateCreateRequest::input));
+  static constexpr auto fields = std::make_tuple(field("api_key", &commands::ReplicateCreateRequest::api_key),
+                                                 field("owner", &commands::ReplicateCreateRequest::owner),
+                                                 field("name", &commands::ReplicateCreateRequest::name),
+                                                 field("version", &commands::ReplicateCreateRequest::version),
+                                                 field("input", &commands::ReplicateCreateRequest::input));
 };
 template <>
-struct RecordTraits<ReplicateGetRequest> {
+struct RecordTraits<commands::ReplicateGetRequest> {
   static constexpr std::string_view name = "ReplicateGetRequest";
-  static constexpr auto fields = std::make_tuple(field("api_key", &ReplicateGetRequest::api_key),
-                                                 field("prediction_id", &ReplicateGetRequest::prediction_id));
+  static constexpr auto fields = std::make_tuple(field("api_key", &commands::ReplicateGetRequest::api_key),
+                                                 field("prediction_id", &commands::ReplicateGetRequest::prediction_id));
 };
 
 }  // namespace vellarion_lib::args

@@ -58,32 +58,32 @@ shell::Result<FinishMediaUploadResponse> media_upload_finish(const FinishMediaUp
 }  // namespace vellarion_lib::commands
 
 namespace vellarion_lib::args {
-using namespace vellarion_lib::commands;
 
 template <>
-struct RecordTraits<CopyMediaUploadRequest> {
+struct RecordTraits<commands::CopyMediaUploadRequest> {
   static constexpr std::string_view name = "CopyMediaUploadRequest";
-  static constexpr auto fields = std::make_tuple(field("node_id", &CopyMediaUploadRequest::node_id),
-                                                 field("source_path", &CopyMediaUploadRequest::source_path),
-                                                 field("file_name", &CopyMediaUploadRequest::file_name));
+  static constexpr auto fields = std::make_tuple(field("node_id", &commands::CopyMediaUploadRequest::node_id),
+                                                 field("source_path", &commands::CopyMediaUploadRequest::source_path),
+                                                 field("file_name", &commands::CopyMediaUploadRequest::file_name));
 };
 template <>
-struct RecordTraits<BeginMediaUploadRequest> {
+struct RecordTraits<commands::BeginMediaUploadRequest> {
   static constexpr std::string_view name = "BeginMediaUploadRequest";
-  static constexpr auto fields = std::make_tuple(field("node_id", &BeginMediaUploadRequest::node_id),
-                                                 field("file_name", &BeginMediaUploadRequest::file_name),
-                                                 field("mime_type", &BeginMediaUploadRequest::mime_type));
+  static constexpr auto fields = std::make_tuple(field("node_id", &commands::BeginMediaUploadRequest::node_id),
+                                                 field("file_name", &commands::BeginMediaUploadRequest::file_name),
+                                                 field("mime_type", &commands::BeginMediaUploadRequest::mime_type));
 };
 template <>
-struct RecordTraits<AppendMediaUploadChunkRequest> {
+struct RecordTraits<commands::AppendMediaUploadChunkRequest> {
   static constexpr std::string_view name = "AppendMediaUploadChunkRequest";
-  static constexpr auto fields = std::make_tuple(field("file_key", &AppendMediaUploadChunkRequest::file_key),
-                                                 field("bytes_base64", &AppendMediaUploadChunkRequest::bytes_base64));
+  static constexpr auto fields =
+      std::make_tuple(field("file_key", &commands::AppendMediaUploadChunkRequest::file_key),
+                      field("bytes_base64", &commands::AppendMediaUploadChunkRequest::bytes_base64));
 };
 template <>
-struct RecordTraits<FinishMediaUploadRequest> {
+struct RecordTraits<commands::FinishMediaUploadRequest> {
   static constexpr std::string_view name = "FinishMediaUploadRequest";
-  static constexpr auto fields = std::make_tuple(field("file_key", &FinishMediaUploadRequest::file_key));
+  static constexpr auto fields = std::make_tuple(field("file_key", &commands::FinishMediaUploadRequest::file_key));
 };
 
 }  // namespace vellarion_lib::args

@@ -95,6 +95,11 @@ std::optional<std::string> perform(const HttpRequest& request, Transfer& t, long
   curl_slist_free_all(header_list);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (code == CURLE_OK || t.status_rejected) return std::nullopt;
+  // Only these failures happen once the final reply is there, while its body
+  // is read; any other (a refused redirect among them) means no reply.
+  bool while_reading_body = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_WRITE_ERROR ||
+                            code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_OPERATION_TIMEDOUT;
+  if (!while_reading_body) status = 0;
   if (t.sink_failed) return "the body could not be stored";
   return describe(code, detail);
 }
@@ -105,17 +110,24 @@ shell::Result<HttpResponse> send(const HttpRequest& request) {
   HttpResponse response;
   Transfer t;
   t.collected = &response.body;
-  if (auto failure = perform(request, t, response.status)) return shell::error(*failure);
+  if (auto failure = perform(request, t, response.status)) {
+    bool error_status = response.status >= 100 && (response.status < 200 || response.status > 299);
+    if (!error_status) return shell::error(*failure);
+    response.body.clear();  // an error reply whose body cannot be read counts as empty
+  }
   return response;
 }
 
-shell::Result<long> send_streaming(const HttpRequest& request, const BodySink& sink) {
+shell::Result<StreamedResponse> send_streaming(const HttpRequest& request, const BodySink& sink) {
   Transfer t;
   t.streaming = true;
   t.sink = &sink;
-  long status = 0;
-  if (auto failure = perform(request, t, status)) return shell::error(*failure);
-  return status;
+  StreamedResponse response;
+  if (auto failure = perform(request, t, response.status)) {
+    if (response.status < 100) return shell::error(*failure);
+    response.body_error = *failure;
+  }
+  return response;
 }
 
 std::string status_line(long status) {

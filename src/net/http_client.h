@@ -29,13 +29,19 @@ struct HttpResponse {
 using BodySink = std::function<bool(std::string_view chunk)>;
 
 // Sends the request and reads the whole body. The error is the client's
-// description of why no reply arrived.
+// description of why no reply arrived. A reply outside 2xx whose body breaks
+// off comes back with an empty body.
 shell::Result<HttpResponse> send(const HttpRequest& request);
 
+struct StreamedResponse {
+  long status = 0;
+  // Set when the reply arrived but its body broke off (or `sink` refused it).
+  std::optional<std::string> body_error;
+};
+
 // Sends the request; when the status is 2xx the body goes to `sink` piece by
-// piece, otherwise the body is not read. The status is in the result; a
-// failed sink or a broken transfer is an error.
-shell::Result<long> send_streaming(const HttpRequest& request, const BodySink& sink);
+// piece, otherwise the body is not read. The error is why no reply arrived.
+shell::Result<StreamedResponse> send_streaming(const HttpRequest& request, const BodySink& sink);
 
 // "404 Not Found", "201 Created": the code and its standard reason phrase.
 std::string status_line(long status);
