@@ -54,6 +54,7 @@ void open_with_default_application(const std::string& uri) {
 // Everything the running application keeps alive until the loop ends.
 struct Running {
   AppContext context;
+  PluginHost host;
   std::unique_ptr<CommandRouter> router;
   std::unique_ptr<AssetScope> asset_scope;
   AppSchemeState scheme_state;
@@ -111,6 +112,16 @@ Status AppBuilder::run(AppContext context) {
 
   std::vector<Plugin> plugins = plugins_;
   plugins.push_back(app_plugin(ctx.version));
+  Running* host_running = running.get();
+  running->host.context = &ctx;
+  running->host.window_title = [host_running] {
+    GtkWidget* window = host_running->window.window;
+    const char* title = window != nullptr ? gtk_window_get_title(GTK_WINDOW(window)) : nullptr;
+    return std::string(title != nullptr ? title : "");
+  };
+  for (const Plugin& p : plugins) {
+    if (p.start) p.start(running->host);
+  }
   running->router = std::make_unique<CommandRouter>(std::move(plugins), handler_, ctx.permissions);
   running->asset_scope = std::make_unique<AssetScope>(ctx.asset_scope);
 
