@@ -24,6 +24,8 @@ shell::AppContext generate_context(const shell::AssetTable& assets) {
   context.assets = assets;
   context.asset_scope = {"$DOCUMENT/Vellarion/Uploads/**", "$DOCUMENT/Vellarion/Outputs/**"};
   context.permissions = permission_table();
+  context.file_scope = file_scope();
+  context.url_scope = url_scope();
 
   context.plugins.sql_preload = {"sqlite:vellarion.db"};
   context.plugins.updater_endpoints = {build::UPDATER_ENDPOINT};

@@ -11,6 +11,8 @@
 #include "asset_scope.h"
 #include "command_router.h"
 #include "folders.h"
+#include "plugins/opener.h"
+#include "plugins/window.h"
 #include "scheme_handlers.h"
 #include "web_window.h"
 
@@ -41,14 +43,6 @@ Plugin app_plugin(std::string version) {
                   invocation.resolver.resolve_json("\"" + version + "\"");
                   return true;
                 }};
-}
-
-void open_with_default_application(const std::string& uri) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    g_warning("could not open %s: %s", uri.c_str(), error != nullptr ? error->message : "unknown error");
-    g_clear_error(&error);
-  }
 }
 
 // Everything the running application keeps alive until the loop ends.
@@ -112,6 +106,7 @@ Status AppBuilder::run(AppContext context) {
 
   std::vector<Plugin> plugins = plugins_;
   plugins.push_back(app_plugin(ctx.version));
+  plugins.push_back(shell::plugins::window());
   Running* host_running = running.get();
   running->host.context = &ctx;
   running->host.window_title = [host_running] {
@@ -145,7 +140,11 @@ Status AppBuilder::run(AppContext context) {
   running->window_options.context = &ctx;
   running->window_options.start_url = std::string(APP_ORIGIN) + "/" + ctx.window.start_page;
   running->window_options.controlled_by_automation = automation;
-  running->window_options.open_external = open_with_default_application;
+  // An intercepted link opens the way "plugin:opener|open_url" does, within the same URL scope.
+  running->window_options.open_external = [r](const std::string& uri) {
+    Status opened = shell::plugins::open_url_in_scope(r->context.url_scope, uri);
+    if (!opened) g_warning("%s", opened.error().c_str());
+  };
   running->window = create_web_window(web_context, running->window_options);
   g_signal_connect(running->window.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 

@@ -1,7 +1,7 @@
 // Which local files the asset scheme may serve: patterns such as
 // "$DOCUMENT/Vellarion/Uploads/**", matched component by component against
-// the canonical path ("**" any number of folders, "*" one name; names that
-// begin with a dot match too).
+// the canonical path ("**" any number of folders, "*" any run of characters
+// within one name; names that begin with a dot match too).
 #pragma once
 
 #include <filesystem>

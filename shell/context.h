@@ -39,6 +39,8 @@ struct AppContext {
   AssetTable assets;
   std::vector<std::string> asset_scope;  // patterns, "$DOCUMENT/..."
   PermissionTable permissions;
+  std::vector<std::string> file_scope;  // path patterns of the file plugin, "$DOCUMENT/**"
+  std::vector<std::string> url_scope;   // URLs the opener may open, "https://*"
   PluginSettings plugins;
   std::span<const std::uint8_t> window_icon_rgba;  // 8-bit RGBA rows, top first
   int window_icon_size = 0;                        // width = height

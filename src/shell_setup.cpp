@@ -12,7 +12,8 @@ shell::AppBuilder configured_shell() {
       .plugin(shell::plugins::dialog())
       .plugin(shell::plugins::fs())
       .plugin(shell::plugins::process())
-      .plugin(shell::plugins::sql({}));
+      .plugin(shell::plugins::sql({}))
+      .plugin(shell::plugins::credentials());
   builder.invoke_handler(dispatch);
   return builder;
 }

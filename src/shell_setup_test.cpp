@@ -12,7 +12,7 @@ TEST(ShellSetup, PluginsAreRegisteredInStartUpOrder) {
   shell::AppBuilder builder = configured_shell();
   std::vector<std::string> names;
   for (const auto& plugin : builder.plugins()) names.push_back(plugin.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"updater", "opener", "dialog", "fs", "process", "sql"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"updater", "opener", "dialog", "fs", "process", "sql", "credentials"}));
 }
 
 }  // namespace

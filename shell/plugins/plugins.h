@@ -1,5 +1,5 @@
 // The shell's plugins, registered by start-up in a fixed order: updater,
-// opener, dialog, file system, process, SQL. Each answers its own
+// opener, dialog, file system, process, SQL, credentials. Each answers its own
 // "plugin:<name>|<command>" calls once they pass the permission check.
 #pragma once
 
@@ -23,5 +23,7 @@ Plugin dialog();
 Plugin fs();
 Plugin process();
 Plugin sql(std::vector<SqlMigration> migrations);
+// The API keys in the operating system's credential store.
+Plugin credentials();
 
 }  // namespace shell::plugins

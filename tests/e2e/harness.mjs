@@ -38,6 +38,20 @@ async function waitForDriver(port, child) {
   throw new Error("WebKitWebDriver did not start");
 }
 
+// The web process may still be writing its caches just after the app quits:
+// a folder emptied a moment ago can hold a new file again, so start over.
+function removeTree(dir) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      rmSync(dir, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (error.code !== "ENOTEMPTY" || attempt === 50) throw error;
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 100);
+    }
+  }
+}
+
 // A temporary HOME with its own Documents folder; `env` is what the app sees.
 export function makeHome() {
   const home = mkdtempSync(path.join(tmpdir(), "vellarion-e2e-"));
@@ -50,7 +64,7 @@ export function makeHome() {
     XDG_DATA_HOME: path.join(home, ".local/share"),
     XDG_CACHE_HOME: path.join(home, ".cache"),
   };
-  return { home, documents, env, remove: () => rmSync(home, { recursive: true, force: true }) };
+  return { home, documents, env, remove: () => removeTree(home) };
 }
 
 // Launches the app; resolves once the interface has rendered into #root.
@@ -94,6 +108,23 @@ export async function launchApp(home) {
          }).then(async (res) => done({ status: res.status, type: res.headers.get("content-type"),
                                       body: await res.text() }),
                  (err) => done({ status: -1, body: String(err) }));`,
+        cmd,
+        args,
+      ),
+    // Like invoke, but hands back the reply's body as Base64, byte for byte
+    // (file contents are not text).
+    invokeBytes: (cmd, args = {}) =>
+      driver.executeAsyncScript(
+        `const [cmd, args, done] = arguments;
+         fetch("/ipc/" + encodeURIComponent(cmd), { method: "POST", body: JSON.stringify(args) })
+           .then(async (res) => {
+             const bytes = new Uint8Array(await res.arrayBuffer());
+             let binary = "";
+             for (let i = 0; i < bytes.length; i += 0x8000) {
+               binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+             }
+             done({ status: res.status, type: res.headers.get("content-type"), base64: btoa(binary) });
+           }, (err) => done({ status: -1, base64: "", error: String(err) }));`,
         cmd,
         args,
       ),
