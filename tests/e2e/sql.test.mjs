@@ -1,7 +1,7 @@
 // The SQL bridge through the running app: the generations table the way the
 // interface uses it, in a real database file under a temporary HOME.
 import assert from "node:assert/strict";
-import { existsSync, rmSync } from "node:fs";
+import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { launchApp, makeHome } from "./harness.mjs";
@@ -24,8 +24,7 @@ before(async () => {
 
 after(async () => {
   await app?.quit();
-  // The web process may still be writing its caches for a moment after quit.
-  if (home) rmSync(home.home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  home?.remove();
 });
 
 const json = (reply) => {
