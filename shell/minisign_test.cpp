@@ -1,4 +1,5 @@
 #include "minisign.h"
+#include "temp_home.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -85,21 +86,12 @@ class MinisignTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
-    char pattern[] = "/tmp/vellarion-minisign-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / ".cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
 
     // A few MiB and not a multiple of any chunk size, so hashing is streamed.
     archive_.resize(3 * 1024 * 1024 + 12345);
     randombytes_buf(archive_.data(), archive_.size());
     archive_path_ = write("vellarion.tar.gz", archive_);
   }
-  void TearDown() override { fs::remove_all(home_); }
-
   fs::path write(const std::string& name, const Bytes& bytes) {
     fs::path path = home_ / name;
     std::ofstream(path, std::ios::binary)
@@ -119,7 +111,8 @@ class MinisignTest : public ::testing::Test {
     return *parsed;
   }
 
-  fs::path home_;
+  vellarion_test::TempHome temp_home_;
+  const fs::path home_ = temp_home_.home();
   Bytes archive_;
   fs::path archive_path_;
   KeyPair signer_ = KeyPair::make();

@@ -10,6 +10,7 @@
 #include "folders.h"
 #include "permission_table.h"
 #include "process_image.h"
+#include "temp_home.h"
 #include "url_scope.h"
 
 namespace fs = std::filesystem;
@@ -70,13 +71,11 @@ TEST(PermissionTable, TheOneCapabilityResolvedForTheMainWindow) {
 
 class FileScopeTest : public ::testing::Test {
  protected:
-  fs::path home;
-  fs::path documents;
+  vellarion_test::TempHome temp_home;
+  const fs::path home = temp_home.home();
+  const fs::path documents = temp_home.documents();
 
   void SetUp() override {
-    char pattern[] = "/tmp/vellarion-fs-scope-XXXXXX";
-    home = mkdtemp(pattern);
-    documents = home / "Documents";
     fs::create_directories(documents / "Vellarion/Uploads");
     fs::create_directories(documents / ".config-like");
     fs::create_directories(home / "Desktop");
@@ -88,8 +87,6 @@ class FileScopeTest : public ::testing::Test {
     fs::create_symlink(home / "Desktop", documents / "desktop-folder");
     fs::create_symlink(documents / "Vellarion/Uploads/a.png", home / "Desktop/into-documents.png");
   }
-  void TearDown() override { fs::remove_all(home); }
-
   shell::FileScope scope(bool literal_leading_dot = false) const {
     return shell::FileScope(vellarion_config::file_scope(), literal_leading_dot);
   }

@@ -13,6 +13,7 @@
 #include "asset_table.h"
 #include "command_router.h"
 #include "link_policy.h"
+#include "temp_home.h"
 
 namespace fs = std::filesystem;
 
@@ -104,13 +105,11 @@ TEST(AppScheme, MimeTypesFollowTheExtension) {
 
 class AssetScopeTest : public ::testing::Test {
  protected:
-  fs::path root;
-  fs::path documents;
+  vellarion_test::TempHome temp_home;
+  const fs::path root = temp_home.home();
+  const fs::path documents = temp_home.documents();
 
   void SetUp() override {
-    char pattern[] = "/tmp/vellarion-scope-XXXXXX";
-    root = mkdtemp(pattern);
-    documents = root / "Documents";
     for (const char* dir :
          {"Vellarion/Uploads", "Vellarion/Outputs/2024-05-01", "Vellarion/Other", "Vellarion/UploadsX"}) {
       fs::create_directories(documents / dir);
@@ -123,8 +122,6 @@ class AssetScopeTest : public ::testing::Test {
     std::ofstream(root / "secret.txt") << "secret";
     fs::create_symlink(root / "secret.txt", documents / "Vellarion/Uploads/link.txt");
   }
-  void TearDown() override { fs::remove_all(root); }
-
   bool allowed(const std::string& path) const {
     shell::AssetScope scope({"$DOCUMENT/Vellarion/Uploads/**", "$DOCUMENT/Vellarion/Outputs/**"});
     return scope.resolve(path, documents).has_value();

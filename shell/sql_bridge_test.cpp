@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folders.h"
+#include "temp_home.h"
 
 namespace shell {
 namespace {
@@ -28,18 +29,8 @@ std::string text_of(const Reply& reply) {
 
 class SqlBridgeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellarion-sql-home-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-    bridge_ = std::make_unique<SqlBridge>(folders::config_dir(kIdentifier));
-  }
-  void TearDown() override {
-    bridge_.reset();
-    std::filesystem::remove_all(home_);
-  }
+  void SetUp() override { bridge_ = std::make_unique<SqlBridge>(folders::config_dir(kIdentifier)); }
+  void TearDown() override { bridge_.reset(); }
 
   // Hands the call to the bridge without waiting for its answer.
   std::future<Reply> send(std::string_view command, const Json& args) {
@@ -61,7 +52,8 @@ class SqlBridgeTest : public ::testing::Test {
 
   std::filesystem::path config_folder() const { return home_ / ".config" / kIdentifier; }
 
-  std::filesystem::path home_;
+  vellarion_test::TempHome temp_home_;
+  const std::filesystem::path home_ = temp_home_.home();
   std::unique_ptr<SqlBridge> bridge_;
 };
 

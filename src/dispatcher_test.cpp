@@ -12,6 +12,7 @@
 #include <string>
 
 #include "media_server/media_server.h"
+#include "temp_home.h"
 
 namespace fs = std::filesystem;
 
@@ -48,15 +49,8 @@ std::unique_ptr<Call> invoke(const std::string& command, const std::string& args
 
 class DispatcherTest : public ::testing::Test {
  protected:
-  fs::path home;
-  void SetUp() override {
-    char pattern[] = "/tmp/vellarion-dispatch-XXXXXX";
-    home = mkdtemp(pattern);
-    fs::create_directories(home / "Documents");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(home); }
+  vellarion_test::TempHome temp_home;
+  const fs::path home = temp_home.home();
 };
 
 TEST_F(DispatcherTest, NamesOutsideTheTableAreNotHandled) {
