@@ -1,9 +1,9 @@
+import tailwindcss from "@tailwindcss/vite";
 import { defineConfig } from "vitest/config";
 
 export default defineConfig({
   base: "/",
-  // The shell's development build loads the interface from here.
-  server: { host: "127.0.0.1", port: 1420, strictPort: true },
+  plugins: [tailwindcss()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -17,6 +17,7 @@ export default defineConfig({
   },
   test: {
     environment: "jsdom",
-    include: ["app/**/*.test.{ts,tsx}"],
+    include: ["{app,editor,models,nodes,media,gallery}/**/*.test.{ts,tsx}"],
+    setupFiles: ["./tools/testSetup.ts"],
   },
 });
