@@ -1,0 +1,9 @@
+/** The node types that run a model, each with its own catalogue. */
+export type GeneratorNodeKind = "ImageNode" | "VideoNode" | "TextNode" | "AudioNode";
+
+export const generatorNodeKinds: readonly GeneratorNodeKind[] = [
+  "ImageNode",
+  "VideoNode",
+  "TextNode",
+  "AudioNode",
+];
