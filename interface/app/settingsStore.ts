@@ -1,0 +1,213 @@
+import { create } from "zustand";
+import { persist } from "zustand/middleware";
+import {
+  credentialNames,
+  deleteCredential,
+  readCredential,
+  writeCredential,
+  type CredentialName,
+} from "./credentials";
+import { createPersistedStorage, isRecord, type StoredRecordCheck } from "./persistedStorage";
+
+export const SETTINGS_STORAGE_KEY = "vellarion-settings";
+export const SETTINGS_STORE_VERSION = 0;
+
+/** The settings kept in local storage; the API keys live in the credential store. */
+export type PersistedSettings = {
+  outputDirectory: string;
+  isDarkTheme: boolean;
+  analyticsEnabled: boolean;
+  uiScale: number;
+  theme: string;
+  lastSeenVersion: string | null;
+};
+
+export type Settings = PersistedSettings & {
+  /** Null until the credential store has answered, shortly after start. */
+  falApiKey: string | null;
+  replicateApiKey: string | null;
+};
+
+export type SettingsState = Settings & {
+  /** Sets the key at once; resolves to whether the credential store then holds it. */
+  setFalApiKey: (key: string | null) => Promise<boolean>;
+  setReplicateApiKey: (key: string | null) => Promise<boolean>;
+  setOutputDirectory: (path: string) => void;
+  /** Sets `theme`, and `isDarkTheme` to whether it is "dark". */
+  setTheme: (theme: string) => void;
+  setAnalyticsEnabled: (enabled: boolean) => void;
+  setUiScale: (scale: number) => void;
+  setLastSeenVersion: (version: string | null) => void;
+};
+
+const defaults: PersistedSettings = {
+  outputDirectory: "~/Documents/Vellarion/Outputs",
+  isDarkTheme: true,
+  analyticsEnabled: true,
+  uiScale: 1,
+  theme: "dark",
+  lastSeenVersion: null,
+};
+
+const persistedKeyChecks: { [K in keyof PersistedSettings]: (value: unknown) => boolean } = {
+  outputDirectory: (v) => typeof v === "string",
+  isDarkTheme: (v) => typeof v === "boolean",
+  analyticsEnabled: (v) => typeof v === "boolean",
+  uiScale: (v) => typeof v === "number" && Number.isFinite(v) && v > 0,
+  theme: (v) => typeof v === "string",
+  lastSeenVersion: (v) => v === null || typeof v === "string",
+};
+
+/**
+ * API keys found in the record read at start (written before the keys moved
+ * to the credential store). Each stays in the record until the credential
+ * store has it, so a failed move loses nothing.
+ */
+const legacyKeys: Partial<Record<CredentialName, string>> = {};
+
+/**
+ * Bumped by every set of a key: a credential read that was started before
+ * the user changed the key must not bring the old value back.
+ */
+const keyGeneration: Record<CredentialName, number> = { falApiKey: 0, replicateApiKey: 0 };
+
+function checkStoredSettings(parsed: unknown): StoredRecordCheck<Partial<Settings>> {
+  if (!isRecord(parsed) || !isRecord(parsed.state))
+    return { kind: "reject", reason: "no state object" };
+  if (typeof parsed.version === "number" && parsed.version !== SETTINGS_STORE_VERSION) {
+    return { kind: "reject", reason: `version ${parsed.version} is not ${SETTINGS_STORE_VERSION}` };
+  }
+  const stored = parsed.state;
+  const state: Record<string, unknown> = {};
+  let repaired = false;
+  for (const key of Object.keys(persistedKeyChecks) as (keyof PersistedSettings)[]) {
+    if (!(key in stored)) continue;
+    if (persistedKeyChecks[key](stored[key])) state[key] = stored[key];
+    else repaired = true;
+  }
+  for (const name of credentialNames) {
+    const value = stored[name];
+    if (typeof value === "string" && value !== "") legacyKeys[name] = value;
+  }
+  return {
+    kind: "accept",
+    value: { state: state as Partial<Settings>, version: SETTINGS_STORE_VERSION },
+    repaired,
+    reason: "settings of the wrong type",
+  };
+}
+
+function persistedPart(
+  state: Settings,
+): PersistedSettings & Partial<Record<CredentialName, string>> {
+  return {
+    outputDirectory: state.outputDirectory,
+    isDarkTheme: state.isDarkTheme,
+    analyticsEnabled: state.analyticsEnabled,
+    uiScale: state.uiScale,
+    theme: state.theme,
+    lastSeenVersion: state.lastSeenVersion,
+    ...legacyKeys,
+  };
+}
+
+function keyPatch(name: CredentialName, key: string | null): Partial<Settings> {
+  return name === "falApiKey" ? { falApiKey: key } : { replicateApiKey: key };
+}
+
+/** Rewrites the record; used once a legacy key has left it. */
+function rewriteRecord(): void {
+  useSettingsStore.setState({});
+}
+
+async function storeApiKey(name: CredentialName, key: string | null): Promise<boolean> {
+  keyGeneration[name] += 1;
+  useSettingsStore.setState(keyPatch(name, key));
+  try {
+    if (key) await writeCredential(name, key);
+    else await deleteCredential(name);
+  } catch (err) {
+    console.error(`[settings] could not save ${name} in the credential store:`, err);
+    return false;
+  }
+  // The new key replaces any older one still waiting in the record.
+  if (name in legacyKeys) {
+    delete legacyKeys[name];
+    rewriteRecord();
+  }
+  return true;
+}
+
+export const useSettingsStore = create<SettingsState>()(
+  persist(
+    (set) => ({
+      ...defaults,
+      falApiKey: null,
+      replicateApiKey: null,
+      setFalApiKey: (key) => storeApiKey("falApiKey", key),
+      setReplicateApiKey: (key) => storeApiKey("replicateApiKey", key),
+      setOutputDirectory: (path) => set({ outputDirectory: path }),
+      setTheme: (theme) => set({ theme, isDarkTheme: theme === "dark" }),
+      setAnalyticsEnabled: (enabled) => set({ analyticsEnabled: enabled }),
+      setUiScale: (scale) => set({ uiScale: scale }),
+      setLastSeenVersion: (version) => set({ lastSeenVersion: version }),
+    }),
+    {
+      name: SETTINGS_STORAGE_KEY,
+      version: SETTINGS_STORE_VERSION,
+      storage: createPersistedStorage<Partial<Settings>>({
+        logPrefix: "[settings]",
+        check: checkStoredSettings,
+      }),
+      partialize: (state) => persistedPart(state),
+      // Only the six persisted settings come from storage; the API keys stay
+      // null until the credential store answers.
+      merge: (persisted, current) => ({ ...current, ...(persisted as Partial<PersistedSettings>) }),
+    },
+  ),
+);
+
+async function moveLegacyKey(name: CredentialName, key: string): Promise<boolean> {
+  try {
+    await writeCredential(name, key);
+  } catch (err) {
+    console.error(`[settings] could not move ${name} into the credential store:`, err);
+    return false;
+  }
+  delete legacyKeys[name];
+  return true;
+}
+
+async function loadApiKey(name: CredentialName): Promise<void> {
+  const generation = keyGeneration[name];
+  const before = useSettingsStore.getState()[name];
+  let key: string | null;
+  try {
+    key = await readCredential(name);
+  } catch (err) {
+    console.error(`[settings] could not read ${name} from the credential store:`, err);
+    key = null;
+  }
+  // A key that could not be moved is still usable from the record.
+  key ??= legacyKeys[name] ?? null;
+  // Whoever set the key meanwhile has the newer value.
+  const unchanged =
+    keyGeneration[name] === generation && useSettingsStore.getState()[name] === before;
+  if (unchanged) useSettingsStore.setState(keyPatch(name, key));
+}
+
+async function loadApiKeys(): Promise<void> {
+  const pending = credentialNames.filter((name) => legacyKeys[name] !== undefined);
+  const moved = await Promise.all(
+    pending.map((name) => moveLegacyKey(name, legacyKeys[name] ?? "")),
+  );
+  if (moved.some(Boolean)) rewriteRecord();
+  await Promise.all(credentialNames.map(loadApiKey));
+}
+
+const apiKeysLoaded = loadApiKeys();
+
+/** Settles once the API keys have been read from the credential store at start. */
+export function whenApiKeysLoaded(): Promise<void> {
+  return apiKeysLoaded;
+}

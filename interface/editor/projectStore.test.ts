@@ -1,0 +1,378 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ProjectRecord, WorkflowNode } from "./types";
+
+const KEY = "vellarion-projects";
+
+type Store = typeof import("./projectStore").useProjectStore;
+
+/** A fresh store, created over whatever local storage holds now. */
+async function freshStore(): Promise<Store> {
+  vi.resetModules();
+  return (await import("./projectStore")).useProjectStore;
+}
+
+function record(
+  id: string,
+  lastModified: number,
+  extra: Partial<ProjectRecord> = {},
+): ProjectRecord {
+  return {
+    id,
+    name: `Project ${id}`,
+    createdAt: lastModified,
+    lastModified,
+    nodes: [],
+    edges: [],
+    viewport: { x: 0, y: 0, zoom: 1 },
+    ...extra,
+  };
+}
+
+const imageNode: WorkflowNode = {
+  id: "ImageNode-1",
+  type: "ImageNode",
+  position: { x: 10, y: 20 },
+  data: { kind: "ImageNode", title: "Image", inputs: { prompt: "a cat" } },
+  selected: true,
+  measured: { width: 300, height: 200 },
+};
+
+function ids(store: Store): string[] {
+  return store.getState().projects.map((p) => p.id);
+}
+
+function stored(): unknown {
+  return JSON.parse(localStorage.getItem(KEY) ?? "null");
+}
+
+function backups(): [string, string][] {
+  return Object.keys(localStorage)
+    .filter((k) => k.startsWith(`${KEY}:unreadable-`))
+    .map((k) => [k, localStorage.getItem(k) ?? ""]);
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe("project store actions", () => {
+  let store: Store;
+  beforeEach(async () => {
+    store = await freshStore();
+  });
+
+  it("upsertProject puts a new record first whatever its time, and re-sorts on replace", () => {
+    const { upsertProject } = store.getState();
+    upsertProject(record("a", 300));
+    upsertProject(record("b", 200));
+    upsertProject(record("old", 100));
+    expect(ids(store)).toEqual(["old", "b", "a"]);
+
+    upsertProject(record("b", 400));
+    expect(ids(store)).toEqual(["b", "a", "old"]);
+  });
+
+  it("upsertProject keeps the order of records with equal times", () => {
+    const { upsertProject } = store.getState();
+    for (const id of ["c", "b", "a"]) upsertProject(record(id, 100));
+    expect(ids(store)).toEqual(["a", "b", "c"]);
+    upsertProject(record("b", 100, { name: "renamed" }));
+    expect(ids(store)).toEqual(["a", "b", "c"]);
+    expect(store.getState().projects[1]?.name).toBe("renamed");
+  });
+
+  it.each([
+    ["no name", undefined, "Untitled Workflow"],
+    ["blank name", "   ", "Untitled Workflow"],
+    ["name with white space", "  Storyboard \n", "Storyboard"],
+  ])("createProject with %s", (_case, name, expected) => {
+    vi.spyOn(Date, "now").mockReturnValue(1_700_000_000_000);
+    store.getState().upsertProject(record("older", 1_800_000_000_000));
+    const id = store.getState().createProject(name);
+    const { projects, activeProjectId } = store.getState();
+    expect(activeProjectId).toBe(id);
+    expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(projects[0]).toEqual({
+      id,
+      name: expected,
+      createdAt: 1_700_000_000_000,
+      lastModified: 1_700_000_000_000,
+      nodes: [],
+      edges: [],
+      viewport: { x: 0, y: 0, zoom: 1 },
+    });
+  });
+
+  it("deleteProject moves the active project to the first one left, or to none", () => {
+    const { upsertProject, setActiveProjectId, deleteProject } = store.getState();
+    for (const id of ["c", "b", "a"]) upsertProject(record(id, 100));
+    setActiveProjectId("a");
+
+    deleteProject("b");
+    expect(store.getState()).toMatchObject({ activeProjectId: "a" });
+    expect(ids(store)).toEqual(["a", "c"]);
+
+    deleteProject("a");
+    expect(store.getState().activeProjectId).toBe("c");
+
+    deleteProject("c");
+    expect(store.getState()).toMatchObject({ projects: [], activeProjectId: null });
+  });
+
+  it("renameProject trims, stamps and moves the project to the front", () => {
+    const { upsertProject, renameProject } = store.getState();
+    upsertProject(record("a", 100));
+    upsertProject(record("b", 200));
+    vi.spyOn(Date, "now").mockReturnValue(500);
+    renameProject("a", "  Plan  ");
+    expect(store.getState().projects[0]).toMatchObject({
+      id: "a",
+      name: "Plan",
+      lastModified: 500,
+    });
+  });
+
+  it.each([
+    ["a blank name", "a", "   "],
+    ["an unknown id", "nope", "Plan"],
+  ])("renameProject with %s changes nothing", (_case, id, name) => {
+    store.getState().upsertProject(record("a", 100));
+    const before = store.getState().projects;
+    store.getState().renameProject(id, name);
+    expect(store.getState().projects).toBe(before);
+  });
+
+  it("duplicateProject makes an independent copy, first and active", () => {
+    const source = record("src", 100, {
+      name: "Plan",
+      nodes: [imageNode],
+      edges: [{ id: "e-1", source: "x", target: "ImageNode-1", data: { portType: "text" } }],
+      viewport: { x: 5, y: 6, zoom: 0.5 },
+    });
+    store.getState().upsertProject(source);
+    store.getState().upsertProject(record("newer", 900));
+    vi.spyOn(Date, "now").mockReturnValue(1000);
+
+    const id = store.getState().duplicateProject("src");
+    const { projects, activeProjectId } = store.getState();
+    const copy = projects[0]!;
+    expect(activeProjectId).toBe(id);
+    expect(copy).toEqual({
+      ...source,
+      id,
+      name: "Plan (Copy)",
+      createdAt: 1000,
+      lastModified: 1000,
+    });
+    expect(copy.id).not.toBe("src");
+
+    (copy.nodes[0]!.data as Record<string, unknown>).title = "changed";
+    copy.viewport.zoom = 3;
+    const original = projects.find((p) => p.id === "src")!;
+    expect(original.nodes[0]!.data.title).toBe("Image");
+    expect(original.viewport.zoom).toBe(0.5);
+  });
+
+  it("duplicateProject gives a project without a viewport the default one", () => {
+    const { viewport: _v, ...bare } = record("src", 100);
+    store.getState().upsertProject(bare as ProjectRecord);
+    const id = store.getState().duplicateProject("src");
+    expect(store.getState().projects.find((p) => p.id === id)?.viewport).toEqual({
+      x: 0,
+      y: 0,
+      zoom: 1,
+    });
+  });
+
+  it("actions given an unknown id change nothing and do not throw", () => {
+    store.getState().upsertProject(record("a", 100));
+    store.getState().setActiveProjectId("a");
+    const before = store.getState();
+    expect(store.getState().duplicateProject("nope")).toBeNull();
+    store.getState().deleteProject("nope");
+    store.getState().renameProject("nope", "x");
+    expect(store.getState()).toBe(before);
+  });
+});
+
+describe("project store persistence", () => {
+  it("writes the exact stored text after every change", async () => {
+    const store = await freshStore();
+    store.getState().upsertProject(record("a", 100, { nodes: [imageNode] }));
+    store.getState().setActiveProjectId("a");
+    expect(localStorage.getItem(KEY)).toBe(
+      '{"state":{"projects":[{"id":"a","name":"Project a","createdAt":100,"lastModified":100,' +
+        '"nodes":[{"id":"ImageNode-1","type":"ImageNode","position":{"x":10,"y":20},' +
+        '"data":{"kind":"ImageNode","title":"Image","inputs":{"prompt":"a cat"}},' +
+        '"selected":true,"measured":{"width":300,"height":200}}],' +
+        '"edges":[],"viewport":{"x":0,"y":0,"zoom":1}}],"activeProjectId":"a"},"version":1}',
+    );
+  });
+
+  it("reads back what it wrote", async () => {
+    const first = await freshStore();
+    first.getState().upsertProject(record("a", 100, { nodes: [imageNode] }));
+    first.getState().createProject("New");
+    const written = first.getState();
+
+    const second = await freshStore();
+    expect(second.getState().projects).toEqual(written.projects);
+    expect(second.getState().activeProjectId).toBe(written.activeProjectId);
+  });
+
+  it("starts empty when nothing is stored, and writes nothing until a change", async () => {
+    const store = await freshStore();
+    expect(store.getState()).toMatchObject({ projects: [], activeProjectId: null });
+    expect(localStorage.getItem(KEY)).toBeNull();
+  });
+
+  it("migrates a version 0 record and rewrites it at once as version 1", async () => {
+    vi.spyOn(Date, "now").mockReturnValue(9999);
+    localStorage.setItem(
+      KEY,
+      JSON.stringify({
+        state: {
+          projects: [
+            {
+              id: "a",
+              name: "A",
+              lastModified: 500,
+              nodes: [],
+              edges: [],
+              viewport: { x: 1, y: 2, zoom: 1 },
+            },
+            {
+              id: "b",
+              name: "B",
+              createdAt: 50,
+              lastModified: 400,
+              nodes: [],
+              edges: [],
+              viewport: { x: 0, y: 0, zoom: 1 },
+            },
+          ],
+          activeProjectId: "b",
+        },
+        version: 0,
+      }),
+    );
+    const store = await freshStore();
+    expect(store.getState().projects.map((p) => [p.id, p.createdAt, p.lastModified])).toEqual([
+      ["a", 500, 500],
+      ["b", 50, 400],
+    ]);
+    expect(store.getState().activeProjectId).toBe("b");
+    expect(localStorage.getItem(KEY)).toBe(
+      '{"state":{"projects":[' +
+        '{"id":"a","name":"A","lastModified":500,"nodes":[],"edges":[],"viewport":{"x":1,"y":2,"zoom":1},"createdAt":500},' +
+        '{"id":"b","name":"B","createdAt":50,"lastModified":400,"nodes":[],"edges":[],"viewport":{"x":0,"y":0,"zoom":1}}' +
+        '],"activeProjectId":"b"},"version":1}',
+    );
+    expect(backups()).toEqual([]);
+  });
+
+  it("keeps a default for a key the stored state lacks", async () => {
+    localStorage.setItem(
+      KEY,
+      JSON.stringify({ state: { projects: [record("a", 1)] }, version: 1 }),
+    );
+    const store = await freshStore();
+    expect(store.getState()).toMatchObject({ activeProjectId: null, projects: [record("a", 1)] });
+  });
+
+  it.each([
+    ["text that is not JSON", "{not json"],
+    ["JSON without a state", '{"version":1}'],
+    ["a list of projects that is no list", '{"state":{"projects":{"a":1}},"version":1}'],
+    ["a newer version", '{"state":{"projects":[],"activeProjectId":null},"version":2}'],
+    ["a version that is no number", '{"state":{"projects":[]},"version":"1"}'],
+  ])("does not use %s, and copies it aside before writing over it", async (_case, text) => {
+    localStorage.setItem(KEY, text);
+    vi.spyOn(Date, "now").mockReturnValue(1234);
+    const store = await freshStore();
+    expect(store.getState()).toMatchObject({ projects: [], activeProjectId: null });
+    expect(localStorage.getItem(KEY)).toBe(text);
+    expect(backups()).toEqual([[`${KEY}:unreadable-1234`, text]]);
+    expect(console.error).toHaveBeenCalled();
+
+    store.getState().createProject("After");
+    expect(store.getState().projects).toHaveLength(1);
+    expect(backups()).toEqual([[`${KEY}:unreadable-1234`, text]]);
+  });
+
+  it("drops only the damaged parts of a stored list, keeping a copy of the original", async () => {
+    const good = record("good", 200, { nodes: [imageNode] });
+    const text = JSON.stringify({
+      state: {
+        projects: [
+          good,
+          "not a project",
+          { id: 7, name: "bad id", nodes: [], edges: [], lastModified: 1 },
+          record("nodes", 100, {
+            nodes: [imageNode, { id: "broken" } as unknown as WorkflowNode],
+            edges: [{ id: "e" } as never],
+          }),
+          { ...record("noview", 50), viewport: null },
+        ],
+        activeProjectId: 12,
+      },
+      version: 1,
+    });
+    localStorage.setItem(KEY, text);
+    const store = await freshStore();
+    const { projects, activeProjectId } = store.getState();
+    expect(projects.map((p) => p.id)).toEqual(["good", "nodes", "noview"]);
+    expect(projects[0]).toEqual(good);
+    expect(projects[1]).toMatchObject({ nodes: [imageNode], edges: [] });
+    expect(projects[2]?.viewport).toEqual({ x: 0, y: 0, zoom: 1 });
+    expect(activeProjectId).toBeNull();
+    expect(backups().map(([, v]) => v)).toEqual([text]);
+  });
+
+  it("takes only its own keys from storage, so stored data cannot replace an action", async () => {
+    localStorage.setItem(KEY, '{"state":{"projects":[],"upsertProject":"oops"},"version":1}');
+    const store = await freshStore();
+    store.getState().upsertProject(record("a", 1));
+    expect(ids(store)).toEqual(["a"]);
+  });
+
+  it("keeps working in memory when local storage is full", async () => {
+    const store = await freshStore();
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("quota", "QuotaExceededError");
+    });
+    expect(() => store.getState().createProject("Big")).not.toThrow();
+    expect(store.getState().projects[0]?.name).toBe("Big");
+    expect(console.error).toHaveBeenCalled();
+  });
+
+  it("writes nothing over an unusable record that cannot be copied aside", async () => {
+    localStorage.setItem(KEY, "{broken");
+    const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("quota", "QuotaExceededError");
+    });
+    const store = await freshStore();
+    setItem.mockRestore();
+    store.getState().createProject("Memory only");
+    expect(store.getState().projects).toHaveLength(1);
+    expect(localStorage.getItem(KEY)).toBe("{broken");
+  });
+
+  it("leaves stored data alone when local storage cannot be read", async () => {
+    localStorage.setItem(KEY, '{"state":{"projects":[]},"version":1}');
+    const getItem = vi.spyOn(Storage.prototype, "getItem").mockImplementation(() => {
+      throw new DOMException("denied", "SecurityError");
+    });
+    const store = await freshStore();
+    getItem.mockRestore();
+    store.getState().createProject("Memory only");
+    expect(store.getState().projects).toHaveLength(1);
+    expect(localStorage.getItem(KEY)).toBe('{"state":{"projects":[]},"version":1}');
+  });
+});

@@ -1,0 +1,140 @@
+import { isRecord, type StoredRecordCheck } from "../app/persistedStorage";
+import { defaultViewport, type ProjectRecord, type WorkflowEdge, type WorkflowNode } from "./types";
+
+export const PROJECTS_STORE_VERSION = 1;
+
+/** The persisted part of the project store. */
+export type PersistedProjects = {
+  projects: ProjectRecord[];
+  activeProjectId: string | null;
+};
+
+function isFiniteNumber(value: unknown): value is number {
+  return typeof value === "number" && Number.isFinite(value);
+}
+
+function isNode(value: unknown): value is WorkflowNode {
+  return (
+    isRecord(value) &&
+    typeof value.id === "string" &&
+    isRecord(value.data) &&
+    isRecord(value.position) &&
+    isFiniteNumber(value.position.x) &&
+    isFiniteNumber(value.position.y)
+  );
+}
+
+function isEdge(value: unknown): value is WorkflowEdge {
+  return (
+    isRecord(value) &&
+    typeof value.id === "string" &&
+    typeof value.source === "string" &&
+    typeof value.target === "string"
+  );
+}
+
+function isViewport(value: unknown): boolean {
+  return (
+    isRecord(value) &&
+    isFiniteNumber(value.x) &&
+    isFiniteNumber(value.y) &&
+    isFiniteNumber(value.zoom)
+  );
+}
+
+type RecordCheck = { record: ProjectRecord; repaired: boolean } | null;
+
+/**
+ * A stored project as the canvas and the home page can use it. Nodes, edges
+ * or fields they would trip over are dropped or reset; a record without an
+ * id, a name or node and edge lists is not usable at all. `createdAt` is left
+ * to the version migration.
+ */
+function checkProject(value: unknown): RecordCheck {
+  if (!isRecord(value)) return null;
+  if (typeof value.id !== "string" || typeof value.name !== "string") return null;
+  if (!Array.isArray(value.nodes) || !Array.isArray(value.edges)) return null;
+  let repaired = false;
+  let record: Record<string, unknown> = value;
+  const nodes = value.nodes.filter(isNode);
+  const edges = value.edges.filter(isEdge);
+  if (nodes.length !== value.nodes.length || edges.length !== value.edges.length) {
+    record = { ...record, nodes, edges };
+    repaired = true;
+  }
+  if (!isFiniteNumber(value.lastModified)) {
+    const lastModified = isFiniteNumber(value.createdAt) ? value.createdAt : Date.now();
+    record = { ...record, lastModified };
+    repaired = true;
+  }
+  if (!isViewport(value.viewport)) {
+    record = { ...record, viewport: { ...defaultViewport } };
+    repaired = true;
+  }
+  return { record: record as ProjectRecord, repaired };
+}
+
+/** Reads a parsed "vellarion-projects" value; see createPersistedStorage. */
+export function checkStoredProjects(parsed: unknown): StoredRecordCheck<PersistedProjects> {
+  if (!isRecord(parsed) || !isRecord(parsed.state)) {
+    return { kind: "reject", reason: "no state object" };
+  }
+  const { version } = parsed;
+  // A newer version is not ours to interpret (or to rewrite as ours).
+  if (
+    version !== undefined &&
+    (!isFiniteNumber(version) || version < 0 || version > PROJECTS_STORE_VERSION)
+  ) {
+    return { kind: "reject", reason: `unknown version ${JSON.stringify(version)}` };
+  }
+  const stored = parsed.state;
+  let repaired = false;
+  const state: Record<string, unknown> = { ...stored };
+  if ("projects" in stored) {
+    if (!Array.isArray(stored.projects))
+      return { kind: "reject", reason: "projects is not a list" };
+    const projects: ProjectRecord[] = [];
+    for (const item of stored.projects) {
+      const checked = checkProject(item);
+      if (!checked) {
+        repaired = true;
+        continue;
+      }
+      repaired ||= checked.repaired;
+      projects.push(checked.record);
+    }
+    state.projects = projects;
+  }
+  if (
+    "activeProjectId" in stored &&
+    stored.activeProjectId !== null &&
+    typeof stored.activeProjectId !== "string"
+  ) {
+    state.activeProjectId = null;
+    repaired = true;
+  }
+  return {
+    kind: "accept",
+    value: { state: state as PersistedProjects, version: version as number | undefined },
+    repaired,
+    reason: "damaged projects",
+  };
+}
+
+/** Version 0 records may lack `createdAt`. */
+export function migrateStoredProjects(persisted: unknown): PersistedProjects {
+  const state = persisted as Partial<PersistedProjects>;
+  if (!Array.isArray(state.projects)) return state as PersistedProjects;
+  const now = Date.now();
+  return {
+    ...state,
+    projects: state.projects.map((project) => ({
+      ...project,
+      createdAt: isFiniteNumber(project.createdAt)
+        ? project.createdAt
+        : isFiniteNumber(project.lastModified)
+          ? project.lastModified
+          : now,
+    })),
+  } as PersistedProjects;
+}

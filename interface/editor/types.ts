@@ -1,0 +1,115 @@
+import type { Edge, Node } from "@xyflow/react";
+import type { ModelRef } from "../models/modelRef";
+import type { ModelInputs } from "../models/modelConfig";
+import type { GeneratorNodeKind } from "../models/nodeKinds";
+
+export type { GeneratorNodeKind };
+
+/** The node types of the canvas; a node's `type` equals its data's `kind`. */
+export type WorkflowNodeKind = GeneratorNodeKind | "MediaUploadNode";
+
+/** What an edge carries; "images" is a list of images. */
+export type PortType = "text" | "image" | "images" | "video" | "audio";
+
+/** What a node delivers; "media" is no particular type and matches every port. */
+export type NodeOutputType = PortType | "media";
+
+/** The media a generator produces, or a media-upload node holds. */
+export type MediaType = "image" | "video" | "text" | "audio";
+
+export type RunState = "idle" | "running" | "success" | "error";
+
+export type Viewport = { x: number; y: number; zoom: number };
+
+/**
+ * Keys every node kind has. Each kind's own subsystem adds more, so further
+ * keys are allowed and kept as they are.
+ */
+export type NodeDataBase = {
+  title?: string;
+  runState?: RunState;
+  /** 0 to 1. */
+  progress?: number;
+  errorMessage?: string | null;
+  outputType?: MediaType;
+  [key: string]: unknown;
+};
+
+export type GeneratorNodeDataBase = NodeDataBase & {
+  model?: ModelRef;
+  inputs?: ModelInputs;
+  lastSavedPath?: string | null;
+};
+
+export type ImageNodeData = GeneratorNodeDataBase & {
+  kind: "ImageNode";
+  lastOutputUrl?: string | null;
+};
+
+export type VideoNodeData = GeneratorNodeDataBase & {
+  kind: "VideoNode";
+  lastOutputUrl?: string | null;
+  sourcePath?: string | null;
+};
+
+export type TextNodeData = GeneratorNodeDataBase & {
+  kind: "TextNode";
+  text?: string;
+  textInputMode?: string;
+};
+
+export type AudioNodeData = GeneratorNodeDataBase & {
+  kind: "AudioNode";
+  lastOutputUrl?: string | null;
+};
+
+export type MediaUploadNodeData = NodeDataBase & {
+  kind: "MediaUploadNode";
+  /** Both hold the absolute path of the imported file. */
+  replicateUrl?: string | null;
+  mediaUrl?: string | null;
+};
+
+export type GeneratorNodeData = ImageNodeData | VideoNodeData | TextNodeData | AudioNodeData;
+
+export type WorkflowNodeData = GeneratorNodeData | MediaUploadNodeData;
+
+/** Node data keys to write over a node's data (a shallow merge). */
+export type NodeDataPatch = Partial<Omit<NodeDataBase, "kind">> & Record<string, unknown>;
+
+export type ImageFlowNode = Node<ImageNodeData, "ImageNode">;
+export type VideoFlowNode = Node<VideoNodeData, "VideoNode">;
+export type TextFlowNode = Node<TextNodeData, "TextNode">;
+export type AudioFlowNode = Node<AudioNodeData, "AudioNode">;
+export type MediaUploadFlowNode = Node<MediaUploadNodeData, "MediaUploadNode">;
+
+/**
+ * A canvas node as the workflow store holds it, the canvas's own fields
+ * (selection, measured size) included.
+ */
+export type WorkflowNode = Node<WorkflowNodeData>;
+
+export type OutputEdgeData = {
+  portType?: PortType;
+  /** True while the edge glows after its source delivered an output. */
+  pulse?: boolean;
+  [key: string]: unknown;
+};
+
+/** Edges leave a node's single output and enter a "port:<key>" handle. */
+export type WorkflowEdge = Edge<OutputEdgeData>;
+
+/** A saved workflow. Times are milliseconds since the epoch. */
+export type ProjectRecord = {
+  id: string;
+  name: string;
+  createdAt: number;
+  lastModified: number;
+  nodes: WorkflowNode[];
+  edges: WorkflowEdge[];
+  viewport: Viewport;
+};
+
+export const defaultViewport: Viewport = { x: 0, y: 0, zoom: 1 };
+
+export const untitledWorkflowName = "Untitled Workflow";
