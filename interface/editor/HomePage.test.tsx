@@ -1,0 +1,343 @@
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  Outlet,
+  RouterProvider,
+} from "@tanstack/react-router";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeAll, beforeEach, expect, it, vi } from "vitest";
+import { useSettingsStore, whenApiKeysLoaded } from "../app/settingsStore";
+import { HomePage } from "./HomePage";
+import { useProjectStore } from "./projectStore";
+import type { ProjectRecord, WorkflowNode } from "./types";
+
+// The credential store behind the settings store, kept in memory.
+const credentials = vi.hoisted(() => new Map<string, string>());
+vi.mock("../app/invoke", () => ({
+  invoke: async (cmd: string, args: { name: string; value?: string }) => {
+    if (cmd === "plugin:credentials|get") return credentials.get(args.name) ?? null;
+    if (cmd === "plugin:credentials|set") credentials.set(args.name, args.value ?? "");
+    else if (cmd === "plugin:credentials|delete") credentials.delete(args.name);
+    else throw `Command ${cmd} not found`;
+    return null;
+  },
+}));
+
+beforeAll(async () => {
+  // Radix menus measure their trigger; jsdom has no ResizeObserver.
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+  // The router restores the scroll position after each navigation.
+  window.scrollTo = () => {};
+  await whenApiKeysLoaded();
+});
+
+beforeEach(async () => {
+  localStorage.clear();
+  useProjectStore.setState({ projects: [], activeProjectId: null });
+  await act(() => useSettingsStore.getState().setFalApiKey("fal-test-key"));
+});
+
+function renderHome() {
+  const rootRoute = createRootRoute({ component: Outlet });
+  const routeTree = rootRoute.addChildren([
+    createRoute({ getParentRoute: () => rootRoute, path: "/", component: HomePage }),
+    createRoute({
+      getParentRoute: () => rootRoute,
+      path: "/canvas",
+      component: () => <p>canvas page</p>,
+    }),
+    createRoute({
+      getParentRoute: () => rootRoute,
+      path: "/settings",
+      component: () => <p>settings page</p>,
+    }),
+  ]);
+  const router = createRouter({
+    routeTree,
+    history: createMemoryHistory({ initialEntries: ["/"] }),
+  });
+  render(<RouterProvider router={router} />);
+  return { router, user: userEvent.setup() };
+}
+
+function node(id: string): WorkflowNode {
+  return { id, type: "TextNode", position: { x: 0, y: 0 }, data: { kind: "TextNode", text: "" } };
+}
+
+/** Stores workflows in the given order, newest first, modified minutes apart. */
+function seed(...workflows: { name: string; nodes?: number }[]): ProjectRecord[] {
+  const now = Date.now();
+  const projects = workflows.map(({ name, nodes = 0 }, i) => ({
+    id: `id-${i}`,
+    name,
+    createdAt: now - 3_600_000,
+    lastModified: now - i * 120_000,
+    nodes: Array.from({ length: nodes }, (_, n) => node(`n${n}`)),
+    edges: [],
+    viewport: { x: 0, y: 0, zoom: 1 },
+  }));
+  useProjectStore.setState({ projects, activeProjectId: null });
+  return projects;
+}
+
+function cards(): HTMLElement[] {
+  return screen.getAllByRole("button").filter((el) => el.hasAttribute("aria-labelledby"));
+}
+
+function cardNames(): string[] {
+  return cards()
+    .map((el) => el.getAttribute("aria-labelledby") ?? "")
+    .map((id) => document.getElementById(id)?.textContent ?? "");
+}
+
+function card(name: string): HTMLElement {
+  return screen.getByRole("button", { name });
+}
+
+async function chooseFromMenu(
+  user: ReturnType<typeof userEvent.setup>,
+  name: string,
+  item: string,
+) {
+  await user.click(within(card(name)).getByRole("button", { name: "Workflow actions" }));
+  await user.click(await screen.findByRole("menuitem", { name: item }));
+}
+
+it("shows the empty state without search, view switch or count, and creates an untitled workflow", async () => {
+  await act(() => useSettingsStore.getState().setFalApiKey(null));
+  const { router, user } = renderHome();
+
+  expect(await screen.findByRole("heading", { name: "No workflows yet" })).toBeTruthy();
+  expect(
+    screen.getByText("Create your first workflow to start building AI pipelines."),
+  ).toBeTruthy();
+  expect(screen.queryByPlaceholderText("Search…")).toBeNull();
+  expect(screen.queryByRole("button", { name: "Grid view" })).toBeNull();
+  expect(screen.queryByText(/workflows?$/)).toBeNull();
+  // The key banner still shows above the empty state.
+  expect(screen.getByText("Your key is stored locally and never leaves your device.")).toBeTruthy();
+
+  await user.click(screen.getByRole("button", { name: "Create Workflow" }));
+  const dialog = await screen.findByRole("dialog", { name: "New Workflow" });
+  expect(within(dialog).getByText("Start with a blank canvas.")).toBeTruthy();
+  await user.type(within(dialog).getByPlaceholderText("Workflow name…"), "   ");
+  await user.click(within(dialog).getByRole("button", { name: "Create" }));
+
+  const { projects, activeProjectId } = useProjectStore.getState();
+  expect(projects.map((p) => p.name)).toEqual(["Untitled Workflow"]);
+  expect(activeProjectId).toBe(projects[0]?.id);
+  expect(await screen.findByText("canvas page")).toBeTruthy();
+  expect(router.state.location.pathname).toBe("/canvas");
+});
+
+it("creates a named workflow with Enter, the name trimmed, and cancels without creating", async () => {
+  seed({ name: "Existing" });
+  const { user } = renderHome();
+
+  await user.click(await screen.findByRole("button", { name: "New" }));
+  let dialog = await screen.findByRole("dialog", { name: "New Workflow" });
+  const field = within(dialog).getByPlaceholderText("Workflow name…");
+  await waitFor(() => expect(document.activeElement).toBe(field));
+  await user.type(field, "Leftover");
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+
+  await user.click(screen.getByRole("button", { name: "New" }));
+  dialog = await screen.findByRole("dialog", { name: "New Workflow" });
+  // Each opening starts with an empty field.
+  expect(within(dialog).getByPlaceholderText<HTMLInputElement>("Workflow name…").value).toBe("");
+  await user.click(within(dialog).getByRole("button", { name: "Cancel" }));
+  await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  expect(useProjectStore.getState().projects).toHaveLength(1);
+
+  await user.click(screen.getByRole("button", { name: "New" }));
+  dialog = await screen.findByRole("dialog", { name: "New Workflow" });
+  await user.type(within(dialog).getByPlaceholderText("Workflow name…"), "  Portrait  {Enter}");
+
+  expect(await screen.findByText("canvas page")).toBeTruthy();
+  const { projects, activeProjectId } = useProjectStore.getState();
+  expect(projects.map((p) => p.name)).toEqual(["Portrait", "Existing"]);
+  expect(activeProjectId).toBe(projects[0]?.id);
+});
+
+it.each([
+  ["no key", null, true],
+  ["an empty key", "", true],
+  ["a key", "fal-test-key", false],
+])("with %s the key banner shows: %s", async (_label, key, shown) => {
+  await act(() => useSettingsStore.getState().setFalApiKey(key));
+  seed({ name: "Plan" });
+  const { router, user } = renderHome();
+  await screen.findByText("Plan");
+
+  const addKey = screen.queryByRole("link", { name: "Add Key" });
+  expect(addKey !== null).toBe(shown);
+  if (addKey) {
+    await user.click(addKey);
+    await screen.findByText("settings page");
+    expect(router.state.location.pathname).toBe("/settings");
+  }
+});
+
+it("lists the workflows newest first with their count, and filters them by name", async () => {
+  seed({ name: "Portrait Study" }, { name: "Landscape" }, { name: "Portraits" });
+  const { user } = renderHome();
+
+  await screen.findByText("Portrait Study");
+  expect(screen.getByText("3 workflows")).toBeTruthy();
+  expect(cardNames()).toEqual(["Portrait Study", "Landscape", "Portraits"]);
+
+  const search = screen.getByPlaceholderText("Search…");
+  const cases: [string, string[]][] = [
+    ["PORTRAIT", ["Portrait Study", "Portraits"]],
+    ["portrait ", ["Portrait Study"]],
+    ["   ", ["Portrait Study", "Landscape", "Portraits"]],
+  ];
+  for (const [text, names] of cases) {
+    await user.clear(search);
+    await user.type(search, text);
+    expect(cardNames()).toEqual(names);
+  }
+
+  await user.clear(search);
+  await user.type(search, "zz ");
+  expect(screen.getByText("No workflows match “zz ”")).toBeTruthy();
+  // The count is of all workflows, not of the matches.
+  expect(screen.getByText("3 workflows")).toBeTruthy();
+});
+
+it("says workflow and node in the singular for exactly one", async () => {
+  seed({ name: "Solo", nodes: 1 });
+  renderHome();
+  expect(await screen.findByText("1 workflow")).toBeTruthy();
+  expect(within(card("Solo")).getByText("1 node")).toBeTruthy();
+});
+
+it("shows node counts by view: none for an empty workflow in the grid, 0 nodes in the list", async () => {
+  seed({ name: "Empty" }, { name: "Busy", nodes: 3 });
+  const { user } = renderHome();
+  await screen.findByText("Empty");
+
+  expect(screen.getByRole("button", { name: "Grid view" }).getAttribute("aria-pressed")).toBe(
+    "true",
+  );
+  expect(within(card("Empty")).queryByText(/nodes?$/)).toBeNull();
+  expect(within(card("Busy")).getByText("3 nodes")).toBeTruthy();
+
+  await user.click(screen.getByRole("button", { name: "List view" }));
+  expect(screen.getByRole("button", { name: "List view" }).getAttribute("aria-pressed")).toBe(
+    "true",
+  );
+  expect(card("Empty").getAttribute("data-variant")).toBe("list");
+  expect(within(card("Empty")).getByText("0 nodes")).toBeTruthy();
+  expect(within(card("Busy")).getByText("3 nodes")).toBeTruthy();
+  expect(within(card("Busy")).getByText("2m ago")).toBeTruthy();
+});
+
+it.each([["click"], ["Enter"]])("opens a workflow on %s", async (how) => {
+  seed({ name: "First" }, { name: "Second" });
+  const { router, user } = renderHome();
+  await screen.findByText("Second");
+
+  if (how === "click") {
+    await user.click(card("Second"));
+  } else {
+    card("Second").focus();
+    await user.keyboard("{Enter}");
+  }
+  expect(await screen.findByText("canvas page")).toBeTruthy();
+  expect(router.state.location.pathname).toBe("/canvas");
+  expect(useProjectStore.getState().activeProjectId).toBe("id-1");
+});
+
+it("renames from the menu without opening the workflow, and moves it to the top", async () => {
+  seed({ name: "First" }, { name: "Plan" });
+  const { router, user } = renderHome();
+  await screen.findByText("Plan");
+
+  await chooseFromMenu(user, "Plan", "Rename");
+  const box = screen.getByRole<HTMLInputElement>("textbox", { name: "Workflow name" });
+  expect(box.value).toBe("Plan");
+  await waitFor(() => expect(document.activeElement).toBe(box));
+  expect([box.selectionStart, box.selectionEnd]).toEqual([0, 4]);
+
+  await user.click(box);
+  await user.keyboard("{Control>}a{/Control}  Master Plan {Enter}");
+
+  expect(screen.queryByRole("textbox", { name: "Workflow name" })).toBeNull();
+  expect(useProjectStore.getState().projects.map((p) => p.name)).toEqual(["Master Plan", "First"]);
+  expect(cardNames()).toEqual(["Master Plan", "First"]);
+  expect(router.state.location.pathname).toBe("/");
+});
+
+it.each([
+  ["Escape", "Changed{Escape}", "Plan"],
+  ["leaving the box", "Changed", "Changed"],
+  ["a blank draft", "   {Enter}", "Plan"],
+])("ends renaming on %s", async (how, keys, finalName) => {
+  seed({ name: "Plan" });
+  const { user } = renderHome();
+  await screen.findByText("Plan");
+
+  await chooseFromMenu(user, "Plan", "Rename");
+  const box = screen.getByRole("textbox", { name: "Workflow name" });
+  await waitFor(() => expect(document.activeElement).toBe(box));
+  await user.keyboard(`{Backspace}${keys}`);
+  if (how === "leaving the box") await user.click(screen.getByRole("heading", { level: 1 }));
+
+  expect(screen.queryByRole("textbox", { name: "Workflow name" })).toBeNull();
+  expect(useProjectStore.getState().projects[0]?.name).toBe(finalName);
+  expect(card(finalName)).toBeTruthy();
+});
+
+it("duplicates from the menu, keeping the user on the home page with the copy first", async () => {
+  seed({ name: "First" }, { name: "Plan", nodes: 2 });
+  const { router, user } = renderHome();
+  await screen.findByText("Plan");
+
+  await chooseFromMenu(user, "Plan", "Duplicate");
+
+  expect(cardNames()).toEqual(["Plan (Copy)", "First", "Plan"]);
+  expect(within(card("Plan (Copy)")).getByText("2 nodes")).toBeTruthy();
+  const { projects, activeProjectId } = useProjectStore.getState();
+  expect(activeProjectId).toBe(projects[0]?.id);
+  expect(screen.getByText("3 workflows")).toBeTruthy();
+  expect(router.state.location.pathname).toBe("/");
+});
+
+it("deletes only after confirmation", async () => {
+  seed({ name: "Keep" }, { name: "Plan" });
+  const { router, user } = renderHome();
+  await screen.findByText("Plan");
+
+  await chooseFromMenu(user, "Plan", "Delete");
+  let dialog = await screen.findByRole("dialog", { name: "Delete Workflow" });
+  expect(dialog.textContent).toContain(
+    'Are you sure you want to delete "Plan"? This action cannot be undone.',
+  );
+  await user.click(within(dialog).getByRole("button", { name: "Cancel" }));
+  await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  expect(cardNames()).toEqual(["Keep", "Plan"]);
+
+  await chooseFromMenu(user, "Plan", "Delete");
+  await screen.findByRole("dialog", { name: "Delete Workflow" });
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  expect(cardNames()).toEqual(["Keep", "Plan"]);
+
+  await chooseFromMenu(user, "Plan", "Delete");
+  dialog = await screen.findByRole("dialog", { name: "Delete Workflow" });
+  await user.click(within(dialog).getByRole("button", { name: "Delete" }));
+  await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+
+  expect(cardNames()).toEqual(["Keep"]);
+  expect(useProjectStore.getState().projects.map((p) => p.name)).toEqual(["Keep"]);
+  expect(router.state.location.pathname).toBe("/");
+});

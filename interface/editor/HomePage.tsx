@@ -1,0 +1,171 @@
+import { useState } from "react";
+import { useNavigate } from "@tanstack/react-router";
+import { mergeClassNames } from "../app/mergeClassNames";
+import { useSettingsStore } from "../app/settingsStore";
+import { Button } from "../app/ui/button";
+import { icons } from "../app/ui/icons";
+import { Input } from "../app/ui/input";
+import { DeleteWorkflowDialog } from "./home/DeleteWorkflowDialog";
+import { greetingForHour } from "./home/greeting";
+import { HomeSidebar } from "./home/HomeSidebar";
+import { KeyBanner } from "./home/KeyBanner";
+import { matchesSearch } from "./home/matchesSearch";
+import { NewWorkflowDialog } from "./home/NewWorkflowDialog";
+import { WorkflowList, type ViewMode } from "./home/WorkflowList";
+import { useProjectStore } from "./projectStore";
+
+const BranchIcon = icons["git-branch"];
+const GridIcon = icons["layout-grid"];
+const ListIcon = icons.list;
+const PlusIcon = icons.plus;
+const SearchIcon = icons.search;
+
+type PendingDelete = { id: string; name: string };
+
+/** The start page: the saved workflows, to open, create and manage. */
+export function HomePage() {
+  const projects = useProjectStore((s) => s.projects);
+  const setActiveProjectId = useProjectStore((s) => s.setActiveProjectId);
+  const createProject = useProjectStore((s) => s.createProject);
+  const renameProject = useProjectStore((s) => s.renameProject);
+  const duplicateProject = useProjectStore((s) => s.duplicateProject);
+  const deleteProject = useProjectStore((s) => s.deleteProject);
+  const falApiKey = useSettingsStore((s) => s.falApiKey);
+  const navigate = useNavigate();
+
+  const [isNewDialogOpen, setNewDialogOpen] = useState(false);
+  const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
+  const [search, setSearch] = useState("");
+  const [viewMode, setViewMode] = useState<ViewMode>("grid");
+
+  const hasWorkflows = projects.length > 0;
+  const matching = projects.filter((project) => matchesSearch(project.name, search));
+
+  function openWorkflow(id: string) {
+    setActiveProjectId(id);
+    void navigate({ to: "/canvas" });
+  }
+
+  function createWorkflow(name: string) {
+    const id = createProject(name);
+    setActiveProjectId(id);
+    void navigate({ to: "/canvas" });
+  }
+
+  function requestDelete(id: string) {
+    const project = projects.find((p) => p.id === id);
+    if (project) setPendingDelete({ id: project.id, name: project.name });
+  }
+
+  function confirmDelete() {
+    if (pendingDelete) deleteProject(pendingDelete.id);
+    setPendingDelete(null);
+  }
+
+  return (
+    <div className="flex h-full w-full overflow-hidden bg-background">
+      <HomeSidebar />
+      <main className="flex min-w-0 flex-1 flex-col">
+        <header className="flex h-12 shrink-0 items-center justify-between gap-4 border-b border-border px-6">
+          <div className="flex min-w-0 items-baseline gap-3">
+            <h1 className="m-0 truncate text-sm font-semibold text-text-heading">
+              {greetingForHour()}
+            </h1>
+            {hasWorkflows && (
+              <span className="text-xs text-text-muted">
+                {projects.length} {projects.length === 1 ? "workflow" : "workflows"}
+              </span>
+            )}
+          </div>
+          <div className="flex items-center gap-2">
+            {hasWorkflows && (
+              <>
+                <div className="relative w-44">
+                  <SearchIcon className="pointer-events-none absolute top-1/2 left-2.5 size-3.5 -translate-y-1/2 text-text-muted" />
+                  <Input
+                    aria-label="Search workflows"
+                    placeholder="Search…"
+                    value={search}
+                    onChange={(event) => setSearch(event.target.value)}
+                    className="h-8 border-border pl-8 text-sm text-text-heading md:text-sm"
+                  />
+                </div>
+                <div className="flex items-center gap-0.5 rounded-md border border-border p-0.5">
+                  {(
+                    [
+                      ["grid", "Grid view", GridIcon],
+                      ["list", "List view", ListIcon],
+                    ] as const
+                  ).map(([mode, label, ModeIcon]) => (
+                    <Button
+                      key={mode}
+                      variant="ghost"
+                      size="icon-xs"
+                      aria-label={label}
+                      aria-pressed={viewMode === mode}
+                      onClick={() => setViewMode(mode)}
+                      className={mergeClassNames(viewMode === mode && "bg-border text-white")}
+                    >
+                      <ModeIcon />
+                    </Button>
+                  ))}
+                </div>
+              </>
+            )}
+            <Button size="sm" onClick={() => setNewDialogOpen(true)}>
+              <PlusIcon />
+              New
+            </Button>
+          </div>
+        </header>
+
+        <div className="custom-scrollbar min-h-0 flex-1 overflow-y-auto p-6">
+          {!falApiKey && <KeyBanner />}
+          {!hasWorkflows ? (
+            <div className="flex flex-col items-center justify-center gap-3 py-24 text-center">
+              <div className="flex size-12 items-center justify-center rounded-xl bg-surface">
+                <BranchIcon className="size-5 text-text-muted" />
+              </div>
+              <h2 className="m-0 text-base font-medium text-text-heading">No workflows yet</h2>
+              <p className="m-0 text-sm text-text-body">
+                Create your first workflow to start building AI pipelines.
+              </p>
+              <Button className="mt-2" onClick={() => setNewDialogOpen(true)}>
+                <PlusIcon />
+                Create Workflow
+              </Button>
+            </div>
+          ) : matching.length === 0 ? (
+            <div className="flex flex-col items-center gap-3 py-24 text-center">
+              <SearchIcon className="size-5 text-text-muted" />
+              <p className="m-0 text-sm text-text-body">No workflows match “{search}”</p>
+            </div>
+          ) : (
+            <WorkflowList
+              workflows={matching}
+              viewMode={viewMode}
+              onOpen={openWorkflow}
+              onRename={renameProject}
+              onDuplicate={duplicateProject}
+              onDelete={requestDelete}
+            />
+          )}
+        </div>
+      </main>
+
+      <NewWorkflowDialog
+        open={isNewDialogOpen}
+        onOpenChange={setNewDialogOpen}
+        onCreate={createWorkflow}
+      />
+      <DeleteWorkflowDialog
+        open={pendingDelete !== null}
+        onOpenChange={(open) => {
+          if (!open) setPendingDelete(null);
+        }}
+        workflowName={pendingDelete?.name ?? ""}
+        onConfirm={confirmDelete}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,206 @@
+import { useEffect, useId, useRef, useState } from "react";
+import type { KeyboardEvent, SyntheticEvent } from "react";
+import { mergeClassNames } from "../../app/mergeClassNames";
+import { Button } from "../../app/ui/button";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "../../app/ui/dropdown-menu";
+import { icons } from "../../app/ui/icons";
+import type { ProjectRecord } from "../types";
+import { formatRelativeTime } from "./formatRelativeTime";
+
+const BranchIcon = icons["git-branch"];
+const EllipsisIcon = icons.ellipsis;
+const PencilIcon = icons.pencil;
+const CopyIcon = icons.copy;
+const TrashIcon = icons["trash-2"];
+
+export type WorkflowCardProps = {
+  workflow: ProjectRecord;
+  variant?: "grid" | "list";
+  onOpen: (id: string) => void;
+  onRename: (id: string, name: string) => void;
+  onDuplicate: (id: string) => void;
+  onDelete: (id: string) => void;
+};
+
+/** Delay before the rename box takes the focus, so the menu has closed first. */
+const RENAME_FOCUS_DELAY_MS = 50;
+
+function nodeCountText(count: number): string {
+  return `${count} ${count === 1 ? "node" : "nodes"}`;
+}
+
+// Presses on the menu and its button belong to the menu, not to the card
+// (React passes events from the menu's portal up to the card too).
+function keepFromCard(event: SyntheticEvent) {
+  event.stopPropagation();
+}
+
+/** One saved workflow, as a grid card or a list row. */
+export function WorkflowCard({
+  workflow,
+  variant = "grid",
+  onOpen,
+  onRename,
+  onDuplicate,
+  onDelete,
+}: WorkflowCardProps) {
+  const [isEditing, setIsEditing] = useState(false);
+  const [draft, setDraft] = useState(workflow.name);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const focusTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  // Enter commits and unmounts the box, which may also blur it: commit once.
+  const editingRef = useRef(false);
+  const nameId = useId();
+
+  useEffect(() => () => clearTimeout(focusTimer.current), []);
+
+  const nodeCount = Array.isArray(workflow.nodes) ? workflow.nodes.length : 0;
+  const relativeTime = formatRelativeTime(workflow.lastModified);
+
+  function startRename() {
+    setDraft(workflow.name);
+    setIsEditing(true);
+    editingRef.current = true;
+    clearTimeout(focusTimer.current);
+    focusTimer.current = setTimeout(() => {
+      inputRef.current?.focus();
+      inputRef.current?.select();
+    }, RENAME_FOCUS_DELAY_MS);
+  }
+
+  function stopEditing() {
+    editingRef.current = false;
+    setIsEditing(false);
+  }
+
+  function commitRename() {
+    if (!editingRef.current) return;
+    stopEditing();
+    const name = draft.trim();
+    if (name !== "" && name !== workflow.name) onRename(workflow.id, name);
+  }
+
+  function handleCardKeyDown(event: KeyboardEvent<HTMLDivElement>) {
+    // Only the focused card itself: Enter in the rename box or on the menu
+    // button must not open the workflow.
+    if (event.key === "Enter" && event.target === event.currentTarget && !isEditing) {
+      onOpen(workflow.id);
+    }
+  }
+
+  function handleInputKeyDown(event: KeyboardEvent<HTMLInputElement>) {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      commitRename();
+    } else if (event.key === "Escape") {
+      stopEditing();
+    }
+  }
+
+  const nameOrRenameBox = isEditing ? (
+    <input
+      ref={inputRef}
+      aria-label="Workflow name"
+      value={draft}
+      onChange={(event) => setDraft(event.target.value)}
+      onKeyDown={handleInputKeyDown}
+      onBlur={commitRename}
+      onClick={keepFromCard}
+      className="w-full min-w-0 border-0 border-b border-primary bg-transparent p-0 text-sm font-medium text-text-heading outline-none"
+    />
+  ) : (
+    <span id={nameId} className="block truncate text-sm font-medium text-text-heading">
+      {workflow.name}
+    </span>
+  );
+
+  const menu = (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button
+          variant="ghost"
+          size="icon-xs"
+          aria-label="Workflow actions"
+          onClick={keepFromCard}
+          onDoubleClick={keepFromCard}
+          className="opacity-0 group-hover:opacity-100 data-[state=open]:opacity-100"
+        >
+          <EllipsisIcon />
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end" onClick={keepFromCard} onDoubleClick={keepFromCard}>
+        <DropdownMenuItem onSelect={startRename}>
+          <PencilIcon />
+          Rename
+        </DropdownMenuItem>
+        <DropdownMenuItem onSelect={() => onDuplicate(workflow.id)}>
+          <CopyIcon />
+          Duplicate
+        </DropdownMenuItem>
+        <DropdownMenuSeparator />
+        <DropdownMenuItem variant="destructive" onSelect={() => onDelete(workflow.id)}>
+          <TrashIcon className="text-current" />
+          Delete
+        </DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+
+  const cardProps = {
+    role: "button",
+    tabIndex: 0,
+    "aria-labelledby": nameId,
+    "data-variant": variant,
+    onClick: () => {
+      if (!isEditing) onOpen(workflow.id);
+    },
+    onKeyDown: handleCardKeyDown,
+    onDoubleClick: startRename,
+  } as const;
+
+  if (variant === "list") {
+    return (
+      <div
+        {...cardProps}
+        className="group flex cursor-pointer items-center gap-3 px-4 py-2.5 outline-none transition-colors hover:bg-surface focus-visible:bg-surface"
+      >
+        <div className="flex size-7 shrink-0 items-center justify-center rounded-md bg-surface">
+          <BranchIcon className="size-3.5 text-text-muted" />
+        </div>
+        <div className="min-w-0 flex-1">{nameOrRenameBox}</div>
+        <span className="shrink-0 text-xs text-text-muted">{nodeCountText(nodeCount)}</span>
+        <span className="w-20 shrink-0 text-right text-xs text-text-muted">{relativeTime}</span>
+        {menu}
+      </div>
+    );
+  }
+
+  return (
+    <div
+      {...cardProps}
+      className={mergeClassNames(
+        "group relative flex cursor-pointer flex-col overflow-hidden rounded-xl border border-border bg-surface-node outline-none",
+        "transition duration-200 hover:-translate-y-0.5 hover:border-border-hover hover:shadow-lg focus-visible:border-border-hover",
+      )}
+    >
+      <div className="relative flex aspect-[16/10] flex-col items-center justify-center gap-2 bg-surface">
+        <BranchIcon className="size-7 text-text-muted" />
+        {nodeCount > 0 && (
+          <span className="text-xs text-text-muted">{nodeCountText(nodeCount)}</span>
+        )}
+        <div className="pointer-events-none absolute inset-x-0 bottom-0 h-1/3 bg-linear-to-t from-surface-node to-transparent" />
+      </div>
+      <div className="flex flex-col gap-1 px-3 pt-2 pb-3">
+        {nameOrRenameBox}
+        <span className="text-xs text-text-muted">{relativeTime}</span>
+      </div>
+      <div className="absolute top-2 right-2">{menu}</div>
+    </div>
+  );
+}
