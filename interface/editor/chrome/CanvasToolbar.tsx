@@ -1,0 +1,145 @@
+import { useEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
+import { useReactFlow } from "@xyflow/react";
+import { Button } from "../../app/ui/button";
+import { Icon } from "../../app/ui/icons";
+import { mergeClassNames } from "../../app/mergeClassNames";
+import type { CanvasTool } from "./chromeTypes";
+
+const MIN_ZOOM_PERCENT = 10;
+const MAX_ZOOM_PERCENT = 200;
+// The view settles after a zoom action before the field reads it back.
+const ZOOM_READ_DELAY_MS = 50;
+
+export function zoomToPercent(zoom: number): number {
+  return Math.round(zoom * 100);
+}
+
+// An edit of the zoom field, or null when the field should ignore it.
+export function parseZoomPercent(text: string): number | null {
+  const value = Number.parseInt(text, 10);
+  if (Number.isNaN(value)) return null;
+  if (value < MIN_ZOOM_PERCENT || value > MAX_ZOOM_PERCENT) return null;
+  return value;
+}
+
+export type CanvasToolbarProps = {
+  activeTool: CanvasTool;
+  onToolChange: (tool: CanvasTool) => void;
+};
+
+export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) {
+  const { zoomIn, zoomOut, fitView, getZoom, getViewport, setViewport } = useReactFlow();
+  const [zoomPercent, setZoomPercent] = useState(() => zoomToPercent(getZoom()));
+  const readTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+
+  useEffect(() => {
+    // Read once, when first drawn: the graph canvas applies its initial
+    // viewport while mounting.
+    setZoomPercent(zoomToPercent(getZoom()));
+    return () => {
+      if (readTimer.current !== null) clearTimeout(readTimer.current);
+    };
+  }, []);
+
+  const readZoomSoon = () => {
+    if (readTimer.current !== null) clearTimeout(readTimer.current);
+    readTimer.current = setTimeout(() => {
+      readTimer.current = null;
+      setZoomPercent(zoomToPercent(getZoom()));
+    }, ZOOM_READ_DELAY_MS);
+  };
+
+  const onZoomEdit = (event: ChangeEvent<HTMLInputElement>) => {
+    const percent = parseZoomPercent(event.target.value);
+    if (percent === null) return;
+    setZoomPercent(percent);
+    const { x, y } = getViewport();
+    void setViewport({ x, y, zoom: percent / 100 });
+  };
+
+  return (
+    <div className="pointer-events-auto absolute top-4 left-1/2 z-10 flex -translate-x-1/2 items-center gap-1 rounded-xl border border-border bg-zinc-900/95 p-1 shadow-lg backdrop-blur-md">
+      <ToolbarButton
+        title="Select"
+        pressed={activeTool === "select"}
+        onClick={() => onToolChange("select")}
+      >
+        <Icon name="mouse-pointer-2" />
+      </ToolbarButton>
+      <ToolbarButton
+        title="Pan (Hold Space)"
+        pressed={activeTool === "pan"}
+        onClick={() => onToolChange("pan")}
+      >
+        <Icon name="hand" />
+      </ToolbarButton>
+      <Divider />
+      <ToolbarButton
+        title="Zoom Out"
+        onClick={() => {
+          void zoomOut();
+          readZoomSoon();
+        }}
+      >
+        <Icon name="zoom-out" />
+      </ToolbarButton>
+      <input
+        type="number"
+        aria-label="Zoom"
+        min={MIN_ZOOM_PERCENT}
+        max={MAX_ZOOM_PERCENT}
+        value={zoomPercent}
+        onChange={onZoomEdit}
+        className="h-7 w-12 appearance-none rounded-md bg-transparent text-center text-xs text-text-body outline-none [-moz-appearance:textfield] focus:bg-zinc-800 [&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none"
+      />
+      <ToolbarButton
+        title="Zoom In"
+        onClick={() => {
+          void zoomIn();
+          readZoomSoon();
+        }}
+      >
+        <Icon name="zoom-in" />
+      </ToolbarButton>
+      <Divider />
+      <ToolbarButton
+        title="Fit View"
+        onClick={() => {
+          void fitView({ padding: 0.2 });
+          readZoomSoon();
+        }}
+      >
+        <Icon name="maximize" />
+      </ToolbarButton>
+    </div>
+  );
+}
+
+function Divider() {
+  return <div aria-hidden className="mx-1 h-5 w-px bg-border" />;
+}
+
+type ToolbarButtonProps = {
+  title: string;
+  pressed?: boolean;
+  onClick: () => void;
+  children: ReactNode;
+};
+
+function ToolbarButton({ title, pressed, onClick, children }: ToolbarButtonProps) {
+  return (
+    <Button
+      variant="ghost"
+      size="icon-sm"
+      title={title}
+      aria-pressed={pressed}
+      onClick={onClick}
+      className={mergeClassNames(
+        "rounded-lg",
+        pressed && "bg-border-hover text-white hover:bg-border-hover",
+      )}
+    >
+      {children}
+    </Button>
+  );
+}
