@@ -1,13 +1,14 @@
+import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { StartPage } from "./StartPage";
+import { router } from "./router";
 import "./styles.css";
 
 const rootElement = document.getElementById("root");
 if (rootElement) {
   createRoot(rootElement).render(
     <StrictMode>
-      <StartPage />
+      <RouterProvider router={router} />
     </StrictMode>,
   );
 }

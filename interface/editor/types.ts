@@ -55,7 +55,7 @@ export type VideoNodeData = GeneratorNodeDataBase & {
 export type TextNodeData = GeneratorNodeDataBase & {
   kind: "TextNode";
   text?: string;
-  textInputMode?: string;
+  textInputMode?: boolean;
 };
 
 export type AudioNodeData = GeneratorNodeDataBase & {
@@ -90,7 +90,7 @@ export type MediaUploadFlowNode = Node<MediaUploadNodeData, "MediaUploadNode">;
 export type WorkflowNode = Node<WorkflowNodeData>;
 
 export type OutputEdgeData = {
-  portType?: PortType;
+  portType?: PortType | null;
   /** True while the edge glows after its source delivered an output. */
   pulse?: boolean;
   [key: string]: unknown;

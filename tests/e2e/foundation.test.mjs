@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
+import { By, until } from "selenium-webdriver";
 import { artifactsDir, launchApp, makeHome, mediaServerPortFromOutput } from "./harness.mjs";
 
 let home;
@@ -25,6 +26,8 @@ test("the interface mounts into #root and the window opens at 1280 x 800", async
   assert.deepEqual(size, [1280, 800]);
   const title = await app.driver.getTitle();
   assert.equal(typeof title, "string");
+  // The home page's heading is the greeting of the hour.
+  await app.driver.wait(until.elementLocated(By.xpath("//h1[starts-with(., 'Good ')]")), 10000);
   mkdirSync(artifactsDir, { recursive: true });
   writeFileSync(path.join(artifactsDir, "foundation-home.png"), await app.driver.takeScreenshot(), "base64");
 });
@@ -105,15 +108,15 @@ test("the asset scheme shows files under Uploads only", async () => {
   assert.equal(await load(outside), "failed");
 });
 
-test("reloading an in-page route serves the start page", async () => {
-  await app.driver.get("vellarion://localhost/canvas");
+test("reloading an in-page route serves the interface on that route", async () => {
+  await app.driver.get("vellarion://localhost/settings");
   const ready = await app.driver.executeAsyncScript(
     `const done = arguments[0];
      const check = () => document.querySelector('#root [data-testid="app-ready"]') ? done(location.href)
                                                                                     : setTimeout(check, 50);
      check();`,
   );
-  assert.equal(ready, "vellarion://localhost/canvas");
+  assert.equal(ready, "vellarion://localhost/settings");
 });
 
 test("the window never navigates away from the interface or opens another", async () => {

@@ -1,0 +1,4 @@
+// The page component of each route.
+export { HomePage } from "../editor/HomePage";
+export { CanvasPage } from "../editor/canvas/CanvasPage";
+export { ModelsPage, SettingsPage } from "./PendingPage";

@@ -1,0 +1,37 @@
+import { useEffect } from "react";
+import { toast } from "sonner";
+import { openChangelog } from "../changelog";
+import { runningVersion } from "./runningVersion";
+
+/**
+ * Once per version change: tells the user which version now runs and records
+ * it as seen. The very first start only records it. Failures pass silently;
+ * the next start tries again.
+ */
+export function usePostUpdateNotice(
+  lastSeenVersion: string | null,
+  setLastSeenVersion: (version: string) => void,
+): void {
+  useEffect(() => {
+    let active = true;
+    runningVersion()
+      .then((version) => {
+        if (!active || version === lastSeenVersion) return;
+        if (lastSeenVersion) {
+          toast.success(`Updated to v${version}`, {
+            description: "See what's new in this release.",
+            action: {
+              label: "View changelog",
+              onClick: () => void openChangelog(version).catch(() => {}),
+            },
+            duration: 6000,
+          });
+        }
+        setLastSeenVersion(version);
+      })
+      .catch(() => {});
+    return () => {
+      active = false;
+    };
+  }, [lastSeenVersion, setLastSeenVersion]);
+}
