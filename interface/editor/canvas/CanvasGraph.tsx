@@ -1,0 +1,114 @@
+import {
+  Background,
+  BackgroundVariant,
+  MiniMap,
+  ReactFlow,
+  SelectionMode,
+  type FinalConnectionState,
+  type OnConnect,
+  type OnMoveEnd,
+} from "@xyflow/react";
+import "@xyflow/react/dist/style.css";
+import { memo, useCallback, useRef, type DragEvent, type Ref } from "react";
+import type { WorkflowEdge, WorkflowNode } from "../types";
+import { useWorkflowStore } from "../workflowStore";
+import { canvasNodeTypes } from "./canvasNodeTypes";
+import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
+import { isDialogOpen } from "./keyboardMap";
+import { minimapNodeColor } from "./portTypeColors";
+import type { GraphChangeHandlers } from "./useGraphChanges";
+import { MAX_ZOOM, MIN_ZOOM } from "./wheelMap";
+
+export type CanvasGraphProps = GraphChangeHandlers & {
+  ref?: Ref<HTMLDivElement>;
+  panMode: boolean;
+  onConnect: OnConnect;
+  onConnectEnd: (event: MouseEvent | TouchEvent, connection: FinalConnectionState) => void;
+  onDragOver: (event: DragEvent) => void;
+  onDrop: (event: DragEvent) => void;
+  markDirty: () => void;
+};
+
+const defaultEdgeOptions = { type: DEFAULT_EDGE_TYPE };
+const proOptions = { hideAttribution: true };
+const deleteKeys = ["Backspace", "Delete"];
+const minimapStyle = { margin: "1rem" };
+
+// Keys pressed in a dialog (the model browser, say) must not delete what is selected below it.
+const onBeforeDelete = async () => !isDialogOpen(document);
+
+/** The graph canvas itself, with the workflow store's nodes and edges. */
+function CanvasGraphComponent({
+  ref,
+  panMode,
+  onNodesChange,
+  onEdgesChange,
+  onConnect,
+  onConnectEnd,
+  onDragOver,
+  onDrop,
+  markDirty,
+}: CanvasGraphProps) {
+  const nodes = useWorkflowStore((state) => state.nodes);
+  const edges = useWorkflowStore((state) => state.edges);
+  // Only the first viewport is passed; later ones are set on the canvas directly.
+  const initialViewport = useRef(useWorkflowStore.getState().viewport).current;
+
+  const onMoveEnd = useCallback<OnMoveEnd>(
+    (event, viewport) => {
+      const { viewport: stored, setViewport } = useWorkflowStore.getState();
+      const moved =
+        stored.x !== viewport.x || stored.y !== viewport.y || stored.zoom !== viewport.zoom;
+      if (moved) setViewport({ x: viewport.x, y: viewport.y, zoom: viewport.zoom });
+      if (moved || event) markDirty();
+    },
+    [markDirty],
+  );
+
+  return (
+    <ReactFlow<WorkflowNode, WorkflowEdge>
+      ref={ref}
+      nodes={nodes}
+      edges={edges}
+      nodeTypes={canvasNodeTypes}
+      edgeTypes={edgeTypes}
+      defaultEdgeOptions={defaultEdgeOptions}
+      onNodesChange={onNodesChange}
+      onEdgesChange={onEdgesChange}
+      onConnect={onConnect}
+      onConnectEnd={onConnectEnd}
+      onMoveEnd={onMoveEnd}
+      onBeforeDelete={onBeforeDelete}
+      onDragOver={onDragOver}
+      onDrop={onDrop}
+      proOptions={proOptions}
+      className="dark"
+      onlyRenderVisibleElements
+      fitView
+      defaultViewport={initialViewport}
+      minZoom={MIN_ZOOM}
+      maxZoom={MAX_ZOOM}
+      zoomOnScroll={false}
+      panOnScroll={false}
+      zoomOnPinch
+      zoomOnDoubleClick={false}
+      panOnDrag={panMode}
+      selectionOnDrag={!panMode}
+      selectionMode={SelectionMode.Partial}
+      deleteKeyCode={deleteKeys}
+      panActivationKeyCode={null}
+      zoomActivationKeyCode={null}
+      snapToGrid={false}
+    >
+      <Background variant={BackgroundVariant.Dots} gap={24} size={2} color="#3f3f46" />
+      <MiniMap
+        position="bottom-right"
+        style={minimapStyle}
+        nodeColor={minimapNodeColor}
+        maskColor="rgba(0,0,0,0.3)"
+      />
+    </ReactFlow>
+  );
+}
+
+export const CanvasGraph = memo(CanvasGraphComponent);

@@ -1,0 +1,259 @@
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  Outlet,
+  RouterProvider,
+} from "@tanstack/react-router";
+import { act, createEvent, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
+import { UpdateContext, type UpdateContextValue } from "../../app/updates/UpdateContext";
+import { useProjectStore } from "../projectStore";
+import type { ProjectRecord, WorkflowNode } from "../types";
+import { useWorkflowStore } from "../workflowStore";
+import { CanvasPage } from "./CanvasPage";
+import { createCanvasNode } from "./nodeFactory";
+
+// jsdom lacks what the graph canvas measures with, and the router's scrolling.
+beforeAll(() => {
+  window.scrollTo = () => {};
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+  globalThis.DOMMatrixReadOnly ??= class {
+    m22: number;
+    constructor(transform?: string) {
+      const scale = /scale\(([\d.]+)\)/.exec(transform ?? "");
+      this.m22 = scale ? Number(scale[1]) : 1;
+    }
+  } as unknown as typeof DOMMatrixReadOnly;
+});
+
+function project(id: string, name: string, nodes: WorkflowNode[]): ProjectRecord {
+  return {
+    id,
+    name,
+    createdAt: 1,
+    lastModified: 2,
+    nodes,
+    edges: [],
+    viewport: { x: 0, y: 0, zoom: 1 },
+  };
+}
+
+const imageNode = {
+  ...createCanvasNode("ImageNode", { x: 0, y: 0 }, 1, []),
+  data: { ...createCanvasNode("ImageNode", { x: 0, y: 0 }, 1, []).data, title: "First image" },
+};
+const textNode = {
+  ...createCanvasNode("TextNode", { x: 300, y: 0 }, 2, []),
+  data: { ...createCanvasNode("TextNode", { x: 0, y: 0 }, 2, []).data, title: "Other text" },
+};
+
+function renderCanvas(update: Partial<UpdateContextValue> = {}) {
+  const rootRoute = createRootRoute({ component: () => <Outlet /> });
+  const routeTree = rootRoute.addChildren([
+    createRoute({ getParentRoute: () => rootRoute, path: "/", component: () => <p>Home page</p> }),
+    createRoute({ getParentRoute: () => rootRoute, path: "/canvas", component: CanvasPage }),
+    createRoute({
+      getParentRoute: () => rootRoute,
+      path: "/settings",
+      component: () => <p>Settings page</p>,
+    }),
+  ]);
+  const router = createRouter({
+    routeTree,
+    history: createMemoryHistory({ initialEntries: ["/canvas"] }),
+  });
+  const value: UpdateContextValue = {
+    status: "idle",
+    update: null,
+    progress: null,
+    isUpdateAvailable: false,
+    openUpdateModal: () => {},
+    ...update,
+  };
+  render(
+    <UpdateContext.Provider value={value}>
+      <RouterProvider router={router} />
+    </UpdateContext.Provider>,
+  );
+  return router;
+}
+
+const nodeIds = () => useWorkflowStore.getState().nodes.map((node) => node.id);
+
+describe("the canvas page", () => {
+  beforeEach(() => {
+    localStorage.clear();
+    useWorkflowStore.getState().loadWorkflow("none", "Untitled Workflow", [], []);
+    useProjectStore.setState({
+      projects: [project("p1", "Plan", [imageNode]), project("p2", "Other", [textNode])],
+      activeProjectId: "p1",
+    });
+  });
+
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  test("without an active project it sends the user home", async () => {
+    useProjectStore.setState({ activeProjectId: null });
+    renderCanvas();
+    expect(await screen.findByText("Home page")).toBeTruthy();
+  });
+
+  test("opens the active project and shows its nodes, name and save state", async () => {
+    renderCanvas();
+    expect(await screen.findByText("First image")).toBeTruthy();
+    expect(useWorkflowStore.getState().id).toBe("p1");
+    expect(screen.getByTitle("Click to rename").textContent).toBe("Plan");
+    expect(screen.queryByTitle("Update available")).toBeNull();
+  });
+
+  test("single-key shortcuts add nodes, with undo and redo, but not while typing or in a dialog", async () => {
+    renderCanvas();
+    await screen.findByText("First image");
+    fireEvent.keyDown(window, { key: "i", code: "KeyI" });
+    expect(nodeIds()).toHaveLength(2);
+    expect(useWorkflowStore.getState().nodes[1]!.type).toBe("ImageNode");
+
+    fireEvent.keyDown(window, { key: "z", code: "KeyZ", ctrlKey: true });
+    expect(nodeIds()).toEqual([imageNode.id]);
+    fireEvent.keyDown(window, { key: "Z", code: "KeyZ", ctrlKey: true, shiftKey: true });
+    expect(nodeIds()).toHaveLength(2);
+
+    const field = document.createElement("input");
+    document.body.append(field);
+    fireEvent.keyDown(field, { key: "t", code: "KeyT" });
+    field.remove();
+    const dialog = document.createElement("div");
+    dialog.setAttribute("role", "dialog");
+    document.body.append(dialog);
+    fireEvent.keyDown(window, { key: "t", code: "KeyT" });
+    fireEvent.keyDown(window, { key: "z", code: "KeyZ", ctrlKey: true });
+    dialog.remove();
+    expect(nodeIds()).toHaveLength(2);
+  });
+
+  test("Cmd/Ctrl+D with nothing selected is an undo step that forgets the redo side; with a selection it copies", async () => {
+    renderCanvas();
+    await screen.findByText("First image");
+    fireEvent.keyDown(window, { key: "u", code: "KeyU" });
+    fireEvent.keyDown(window, { key: "z", code: "KeyZ", ctrlKey: true });
+    expect(nodeIds()).toEqual([imageNode.id]);
+    fireEvent.keyDown(window, { key: "d", code: "KeyD", metaKey: true });
+    fireEvent.keyDown(window, { key: "y", code: "KeyY", ctrlKey: true });
+    expect(nodeIds()).toEqual([imageNode.id]);
+
+    fireEvent.keyDown(window, { key: "a", code: "KeyA", ctrlKey: true });
+    expect(useWorkflowStore.getState().nodes.every((node) => node.selected)).toBe(true);
+    expect(fireEvent.keyDown(window, { key: "d", code: "KeyD", ctrlKey: true })).toBe(false);
+    const [original, copy] = useWorkflowStore.getState().nodes;
+    expect(original).toMatchObject({ id: imageNode.id, selected: false });
+    expect(copy).toMatchObject({ type: "ImageNode", selected: true, position: { x: 40, y: 40 } });
+    expect(copy!.id).toMatch(/^ImageNode-\d+-[0-9a-z]{4}$/);
+  });
+
+  test("Backspace deletes the selection, except while a dialog is open", async () => {
+    useProjectStore.setState({
+      projects: [project("p1", "Plan", [{ ...imageNode, selected: true }])],
+    });
+    renderCanvas();
+    await screen.findByText("First image");
+    const dialog = document.createElement("div");
+    dialog.setAttribute("data-slot", "dialog-overlay");
+    document.body.append(dialog);
+    fireEvent.keyDown(document.body, { key: "Backspace", code: "Backspace" });
+    await act(async () => {});
+    expect(nodeIds()).toEqual([imageNode.id]);
+    dialog.remove();
+    fireEvent.keyDown(document.body, { key: "Backspace", code: "Backspace" });
+    fireEvent.keyUp(document.body, { key: "Backspace", code: "Backspace" });
+    await waitFor(() => expect(nodeIds()).toEqual([]));
+  });
+
+  test("switching project from the header saves the open one and leaves nothing to undo into the next", async () => {
+    const user = userEvent.setup();
+    renderCanvas();
+    await screen.findByText("First image");
+    fireEvent.keyDown(window, { key: "v", code: "KeyV" });
+    expect(nodeIds()).toHaveLength(2);
+
+    await user.click(screen.getByLabelText("Project menu"));
+    await user.click(await screen.findByText("Other"));
+    expect(useWorkflowStore.getState().id).toBe("p2");
+    expect(useProjectStore.getState().activeProjectId).toBe("p2");
+    expect(useProjectStore.getState().projects.find((p) => p.id === "p1")!.nodes).toHaveLength(2);
+
+    fireEvent.keyDown(window, { key: "z", code: "KeyZ", ctrlKey: true });
+    expect(nodeIds()).toEqual([textNode.id]);
+  });
+
+  test("a file from the desktop never replaces the page; a gallery card becomes a media-upload node", async () => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    renderCanvas();
+    await screen.findByText("First image");
+    const pane = document.querySelector(".react-flow__pane")!;
+
+    const files = { types: ["Files"], files: [], getData: () => "", dropEffect: "none" };
+    expect(fireEvent.dragOver(pane, { dataTransfer: files })).toBe(false);
+    expect(fireEvent.drop(pane, { dataTransfer: files })).toBe(false);
+    expect(fireEvent.dragOver(document.body, { dataTransfer: files })).toBe(false);
+    expect(fireEvent.drop(document.body, { dataTransfer: files })).toBe(false);
+    expect(nodeIds()).toHaveLength(1);
+
+    const card = JSON.stringify({ id: "g1", filePath: "/o/2026/clip.mov", mediaType: "video" });
+    const gallery = {
+      types: ["application/vellarion-generation", "text/plain"],
+      getData: (type: string) => (type === "application/vellarion-generation" ? card : ""),
+      dropEffect: "none",
+    };
+    // jsdom has no DragEvent, so the drop point is set by hand.
+    const drop = createEvent.drop(pane, { dataTransfer: gallery });
+    Object.defineProperties(drop, { clientX: { value: 40 }, clientY: { value: 30 } });
+    expect(fireEvent(pane, drop)).toBe(false);
+    expect(log).toHaveBeenCalledWith("[gallery-drop] Received drop:", {
+      id: "g1",
+      mediaType: "video",
+      filePath: "/o/2026/clip.mov",
+    });
+    const added = useWorkflowStore.getState().nodes[1]!;
+    expect(added.type).toBe("MediaUploadNode");
+    expect(Number.isFinite(added.position.x) && Number.isFinite(added.position.y)).toBe(true);
+    expect(added.data).toMatchObject({
+      outputType: "video",
+      fileName: "clip.mov",
+      mimeType: "video/quicktime",
+    });
+  });
+
+  test("the wheel with Ctrl zooms the view and marks the workflow unsaved", async () => {
+    renderCanvas();
+    await screen.findByText("First image");
+    const pane = document.querySelector(".react-flow__pane")!;
+    expect(fireEvent.wheel(pane, { deltaY: -100, ctrlKey: true })).toBe(false);
+    expect(useWorkflowStore.getState().viewport.zoom).toBeCloseTo(1.1);
+    expect(screen.getByText("Unsaved")).toBeTruthy();
+
+    // A part of a node marked "nowheel" keeps its own scrolling.
+    const scroller = document.createElement("div");
+    scroller.className = "nowheel";
+    document.querySelector(".react-flow__viewport")!.append(scroller);
+    expect(fireEvent.wheel(scroller, { deltaY: 40 })).toBe(true);
+    expect(useWorkflowStore.getState().viewport).toMatchObject({ y: 0 });
+  });
+
+  test("the update pill opens the update dialog", async () => {
+    const openUpdateModal = vi.fn();
+    renderCanvas({ isUpdateAvailable: true, openUpdateModal });
+    await screen.findByText("First image");
+    fireEvent.click(screen.getByTitle("Update available"));
+    expect(openUpdateModal).toHaveBeenCalledTimes(1);
+  });
+});

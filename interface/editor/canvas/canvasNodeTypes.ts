@@ -1,0 +1,12 @@
+import type { NodeTypes } from "@xyflow/react";
+import type { WorkflowNodeKind } from "../types";
+import { PlaceholderNode } from "./PlaceholderNode";
+
+/** The component of each node type; a node's `type` equals its data's `kind`. */
+export const canvasNodeTypes: Record<WorkflowNodeKind, NodeTypes[string]> = {
+  ImageNode: PlaceholderNode,
+  VideoNode: PlaceholderNode,
+  TextNode: PlaceholderNode,
+  AudioNode: PlaceholderNode,
+  MediaUploadNode: PlaceholderNode,
+};

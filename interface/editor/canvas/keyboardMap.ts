@@ -1,0 +1,72 @@
+import type { WorkflowNodeKind } from "../types";
+
+export type CanvasKeyAction =
+  | { type: "panStart" }
+  | { type: "undo" }
+  | { type: "redo" }
+  | { type: "selectAll" }
+  | { type: "duplicate" }
+  | { type: "fitView" }
+  | { type: "addNode"; kind: WorkflowNodeKind };
+
+export type CanvasKey = Pick<
+  KeyboardEvent,
+  "key" | "code" | "repeat" | "ctrlKey" | "metaKey" | "altKey" | "shiftKey"
+>;
+
+const nodeShortcuts: Record<string, WorkflowNodeKind> = {
+  i: "ImageNode",
+  v: "VideoNode",
+  t: "TextNode",
+  a: "AudioNode",
+  u: "MediaUploadNode",
+};
+
+/** What a key press on the canvas does; null for nothing. The first matching row wins. */
+export function canvasKeyAction(event: CanvasKey): CanvasKeyAction | null {
+  const command = event.ctrlKey || event.metaKey;
+  if (event.code === "Space" && !event.repeat) return { type: "panStart" };
+  if (command) {
+    if (event.key === "z" && !event.shiftKey) return { type: "undo" };
+    if ((event.key === "Z" && event.shiftKey) || event.key === "y") return { type: "redo" };
+    if (event.key === "a") return { type: "selectAll" };
+    if (event.key === "d" || event.key === "D") return { type: "duplicate" };
+    return null;
+  }
+  if (event.altKey) return null;
+  if (event.key === "f" || event.key === "F") return { type: "fitView" };
+  const kind = nodeShortcuts[event.key.toLowerCase()];
+  return kind && event.key.length === 1 ? { type: "addNode", kind } : null;
+}
+
+/** The actions whose key's own default (browser undo, select-all, bookmark) is suppressed. */
+export function preventsDefault(action: CanvasKeyAction): boolean {
+  return (
+    action.type === "undo" ||
+    action.type === "redo" ||
+    action.type === "selectAll" ||
+    action.type === "duplicate"
+  );
+}
+
+export const DIALOG_SELECTOR = "[data-slot='dialog-overlay'], [role='dialog']";
+
+export function isDialogOpen(doc: Document): boolean {
+  return doc.querySelector(DIALOG_SELECTOR) !== null;
+}
+
+/** Keys typed into a text field, a list box or editable text belong to it, not to the canvas. */
+export function isTextEntryTarget(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return (
+    target instanceof HTMLInputElement ||
+    target instanceof HTMLTextAreaElement ||
+    target instanceof HTMLSelectElement ||
+    target.isContentEditable
+  );
+}
+
+/** Whether the canvas leaves a key press alone. */
+export function ignoresCanvasKey(event: Pick<KeyboardEvent, "target">, doc: Document): boolean {
+  return isTextEntryTarget(event.target) || isDialogOpen(doc);
+}

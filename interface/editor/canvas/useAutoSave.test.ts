@@ -1,0 +1,152 @@
+import { act, cleanup, renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { useProjectStore } from "../projectStore";
+import type { ProjectRecord, WorkflowNode } from "../types";
+import { useWorkflowStore } from "../workflowStore";
+import { useAutoSave } from "./useAutoSave";
+
+function node(id: string, x = 0): WorkflowNode {
+  return { id, type: "TextNode", position: { x, y: 0 }, data: { kind: "TextNode" } };
+}
+
+const record: ProjectRecord = {
+  id: "p1",
+  name: "Plan",
+  createdAt: 1000,
+  lastModified: 2000,
+  nodes: [node("a")],
+  edges: [],
+  viewport: { x: 0, y: 0, zoom: 1 },
+};
+
+function savedRecord(id = "p1") {
+  return useProjectStore.getState().projects.find((p) => p.id === id);
+}
+
+function moveNode(x: number) {
+  useWorkflowStore
+    .getState()
+    .setNodes((nodes) => nodes.map((n) => ({ ...n, position: { x, y: 0 } })));
+}
+
+describe("save status and auto-save", () => {
+  const upsertProject = useProjectStore.getState().upsertProject;
+  let upserts: ReturnType<typeof vi.fn<typeof upsertProject>>;
+
+  beforeEach(() => {
+    // The previous test's canvas leaves (and saves) before this one's state is set.
+    cleanup();
+    vi.useFakeTimers();
+    vi.setSystemTime(50_000);
+    localStorage.clear();
+    useProjectStore.setState({ projects: [record], activeProjectId: "p1" });
+    useWorkflowStore.getState().loadWorkflow("p1", "Plan", record.nodes, [], record.viewport);
+    upserts = vi.fn(upsertProject);
+    useProjectStore.setState({ upsertProject: upserts });
+  });
+
+  afterEach(() => {
+    cleanup();
+    useProjectStore.setState({ upsertProject });
+    vi.useRealTimers();
+  });
+
+  test("ten edits 100 ms apart give one save, 600 ms after the last", () => {
+    const { result } = renderHook(() => useAutoSave());
+    expect(result.current.status).toBe("saved");
+    for (let i = 1; i <= 10; i += 1) {
+      act(() => moveNode(i));
+      expect(result.current.status).toBe("dirty");
+      act(() => vi.advanceTimersByTime(100));
+    }
+    act(() => vi.advanceTimersByTime(499));
+    expect(upserts).not.toHaveBeenCalled();
+    act(() => vi.advanceTimersByTime(1));
+    expect(upserts).toHaveBeenCalledTimes(1);
+    expect(result.current.status).toBe("saved");
+    expect(savedRecord()).toMatchObject({
+      id: "p1",
+      name: "Plan",
+      createdAt: 1000,
+      lastModified: Date.now(),
+      nodes: [{ id: "a", position: { x: 10, y: 0 } }],
+    });
+  });
+
+  test("a rename in between keeps the new name in the saved record", () => {
+    renderHook(() => useAutoSave());
+    act(() => useProjectStore.getState().renameProject("p1", "Renamed"));
+    act(() => moveNode(7));
+    act(() => vi.advanceTimersByTime(600));
+    expect(savedRecord()).toMatchObject({ name: "Renamed", nodes: [{ position: { x: 7, y: 0 } }] });
+  });
+
+  test("changes made while a load settles are no edits", () => {
+    const { result } = renderHook(() => useAutoSave());
+    act(() =>
+      result.current.runLoad(() =>
+        useWorkflowStore.getState().loadWorkflow("p1", "Plan", [node("b")], []),
+      ),
+    );
+    expect(result.current.status).toBe("saved");
+    act(() => vi.advanceTimersByTime(0));
+    act(() => moveNode(3));
+    expect(result.current.status).toBe("dirty");
+  });
+
+  test("a workflow without a record is not auto-saved, nor on leaving", () => {
+    useProjectStore.setState({ projects: [] });
+    const { result, unmount } = renderHook(() => useAutoSave());
+    act(() => moveNode(4));
+    act(() => vi.advanceTimersByTime(5000));
+    unmount();
+    expect(upserts).not.toHaveBeenCalled();
+    expect(result.current.status).toBe("dirty");
+  });
+
+  test("saveNow with createRecord writes even a workflow without a record", () => {
+    useProjectStore.setState({ projects: [] });
+    const { result } = renderHook(() => useAutoSave());
+    act(() => void result.current.saveNow({ createRecord: true }));
+    expect(savedRecord()).toMatchObject({ id: "p1", name: "Plan", createdAt: Date.now() });
+  });
+
+  test("leaving the canvas drops the timer and saves once, at once", () => {
+    const { unmount } = renderHook(() => useAutoSave());
+    act(() => moveNode(9));
+    unmount();
+    expect(upserts).toHaveBeenCalledTimes(1);
+    expect(savedRecord()?.nodes[0]?.position.x).toBe(9);
+    act(() => vi.advanceTimersByTime(1000));
+    expect(upserts).toHaveBeenCalledTimes(1);
+  });
+
+  test.each([
+    ["the page is hidden", () => window.dispatchEvent(new Event("pagehide"))],
+    ["the window is about to close", () => window.dispatchEvent(new Event("beforeunload"))],
+    [
+      "the page is no longer visible",
+      () => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, value: "hidden" });
+        document.dispatchEvent(new Event("visibilitychange"));
+        Object.defineProperty(document, "visibilityState", {
+          configurable: true,
+          value: "visible",
+        });
+      },
+    ],
+  ])("edits of the last moments are saved when %s", (_name, leave) => {
+    const { result } = renderHook(() => useAutoSave());
+    act(() => moveNode(11));
+    act(() => leave());
+    expect(upserts).toHaveBeenCalledTimes(1);
+    expect(savedRecord()?.nodes[0]?.position.x).toBe(11);
+    expect(result.current.status).toBe("saved");
+  });
+
+  test("a page hidden with nothing pending writes nothing", () => {
+    renderHook(() => useAutoSave());
+    act(() => void window.dispatchEvent(new Event("pagehide")));
+    expect(upserts).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,137 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { SaveStatus } from "../chrome/chromeTypes";
+import { useProjectStore } from "../projectStore";
+import { useWorkflowStore } from "../workflowStore";
+import { projectRecordToSave } from "./projectRecordToSave";
+
+export const AUTO_SAVE_DELAY_MS = 600;
+
+export type AutoSave = {
+  status: SaveStatus;
+  markDirty: () => void;
+  markSaved: () => void;
+  /**
+   * Saves the open workflow now. With `createRecord` a workflow that has no
+   * record gets one; otherwise such a workflow is skipped. Gives whether it saved.
+   */
+  saveNow: (options?: { createRecord?: boolean }) => boolean;
+  /** Runs a workflow load; the changes it makes do not count as edits. */
+  runLoad: (load: () => void) => void;
+};
+
+function openRecord() {
+  const { id } = useWorkflowStore.getState();
+  return useProjectStore.getState().projects.find((project) => project.id === id);
+}
+
+/**
+ * The save status of the open workflow ("saved" -> "dirty" -> "saving" ->
+ * "saved") and its auto-save, 600 ms after the last change. Leaving the
+ * canvas, hiding the page or closing the window saves what is pending.
+ */
+export function useAutoSave(): AutoSave {
+  const [status, setStatusState] = useState<SaveStatus>("saved");
+  const statusRef = useRef<SaveStatus>("saved");
+  const timerRef = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const loadingRef = useRef(false);
+
+  const clearTimer = useCallback(() => {
+    if (timerRef.current !== null) clearTimeout(timerRef.current);
+    timerRef.current = null;
+  }, []);
+
+  // Declared through a ref so that the timer, the status and the save can call each other.
+  const rescheduleRef = useRef<() => void>(() => {});
+
+  const setStatus = useCallback((next: SaveStatus) => {
+    statusRef.current = next;
+    setStatusState(next);
+    rescheduleRef.current();
+  }, []);
+
+  const saveNow = useCallback(
+    ({ createRecord = false }: { createRecord?: boolean } = {}) => {
+      clearTimer();
+      const record = openRecord();
+      if (!record && !createRecord) return false;
+      setStatus("saving");
+      useProjectStore
+        .getState()
+        .upsertProject(projectRecordToSave(useWorkflowStore.getState(), record, Date.now()));
+      setStatus("saved");
+      return true;
+    },
+    [clearTimer, setStatus],
+  );
+
+  rescheduleRef.current = () => {
+    clearTimer();
+    if (statusRef.current !== "dirty" || !openRecord()) return;
+    timerRef.current = setTimeout(() => {
+      timerRef.current = null;
+      saveNow();
+    }, AUTO_SAVE_DELAY_MS);
+  };
+
+  const markDirty = useCallback(() => setStatus("dirty"), [setStatus]);
+  const markSaved = useCallback(() => setStatus("saved"), [setStatus]);
+
+  const runLoad = useCallback((load: () => void) => {
+    loadingRef.current = true;
+    try {
+      load();
+    } finally {
+      setTimeout(() => {
+        loadingRef.current = false;
+      }, 0);
+    }
+  }, []);
+
+  useEffect(() => {
+    const offWorkflow = useWorkflowStore.subscribe((state, previous) => {
+      const contentChanged =
+        state.nodes !== previous.nodes ||
+        state.edges !== previous.edges ||
+        state.viewport !== previous.viewport;
+      if (contentChanged && statusRef.current === "saved" && !loadingRef.current) {
+        setStatus("dirty");
+      } else if (contentChanged || state.name !== previous.name || state.id !== previous.id) {
+        rescheduleRef.current();
+      }
+    });
+    const offProjects = useProjectStore.subscribe((state, previous) => {
+      if (state.projects === previous.projects) return;
+      const { id } = useWorkflowStore.getState();
+      const before = previous.projects.find((project) => project.id === id);
+      const after = state.projects.find((project) => project.id === id);
+      if (before !== after) rescheduleRef.current();
+    });
+
+    // Edits of the last moments must survive the window going away.
+    const flush = () => {
+      if (statusRef.current === "dirty") saveNow();
+    };
+    const onVisibilityChange = () => {
+      if (document.visibilityState === "hidden") flush();
+    };
+    window.addEventListener("pagehide", flush);
+    window.addEventListener("beforeunload", flush);
+    document.addEventListener("visibilitychange", onVisibilityChange);
+
+    return () => {
+      offWorkflow();
+      offProjects();
+      window.removeEventListener("pagehide", flush);
+      window.removeEventListener("beforeunload", flush);
+      document.removeEventListener("visibilitychange", onVisibilityChange);
+      clearTimer();
+      // Leaving the canvas saves once, with the state of this moment.
+      saveNow();
+    };
+  }, [clearTimer, saveNow, setStatus]);
+
+  return useMemo(
+    () => ({ status, markDirty, markSaved, saveNow, runLoad }),
+    [status, markDirty, markSaved, saveNow, runLoad],
+  );
+}
