@@ -1,0 +1,75 @@
+// The interface's frame in the real app: its routes and their reload, and
+// the settings record that outlives a restart.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { By, until } from "selenium-webdriver";
+import { launchApp, makeHome } from "./harness.mjs";
+
+const heading = (text) => By.xpath(`//h1[normalize-space(.)=${JSON.stringify(text)}]`);
+
+async function pathOnceShown(driver, locator) {
+  await driver.wait(until.elementLocated(locator), 10000);
+  return driver.executeScript("return location.pathname");
+}
+
+test("routes: links, reloads, and the paths that lead home", async () => {
+  const home = makeHome();
+  const app = await launchApp(home);
+  try {
+    const { driver } = app;
+    const greeting = By.xpath("//h1[starts-with(., 'Good ')]");
+    assert.equal(await pathOnceShown(driver, greeting), "/");
+
+    await driver.findElement(By.xpath("//a[normalize-space(.)='Settings']")).click();
+    assert.equal(await pathOnceShown(driver, heading("Settings")), "/settings");
+    await driver.navigate().refresh();
+    assert.equal(await pathOnceShown(driver, heading("Settings")), "/settings");
+
+    await driver.get("vellarion://localhost/models");
+    assert.equal(await pathOnceShown(driver, heading("Models")), "/models");
+
+    // The canvas without an open workflow, and a path of no route, go home.
+    for (const away of ["/canvas", "/no/such/page"]) {
+      await driver.get("vellarion://localhost" + away);
+      await driver.wait(async () => (await driver.executeScript("return location.pathname")) === "/", 10000);
+      await driver.wait(until.elementLocated(greeting), 10000);
+    }
+  } finally {
+    await app.quit();
+    home.remove();
+  }
+});
+
+test("the settings record written in one run is read by the next", async () => {
+  const home = makeHome();
+  try {
+    let app = await launchApp(home);
+    const readSettings = () =>
+      app.driver.executeScript(`return JSON.parse(localStorage.getItem("vellarion-settings"))`);
+    // The first start records the running version as the last one seen.
+    await app.driver.wait(async () => (await readSettings())?.state?.lastSeenVersion === "0.1.3", 10000);
+    const first = await readSettings();
+    assert.equal(first.version, 0);
+    assert.equal("falApiKey" in first.state, false);
+    // A scale chosen on the settings page lands in the same record.
+    await app.driver.executeScript(
+      `const record = JSON.parse(localStorage.getItem("vellarion-settings"));
+       record.state.uiScale = 1.25;
+       localStorage.setItem("vellarion-settings", JSON.stringify(record));`,
+    );
+    await app.quit();
+
+    app = await launchApp(home);
+    const second = await readSettings();
+    assert.equal(second.state.lastSeenVersion, "0.1.3");
+    assert.equal(second.state.uiScale, 1.25);
+    // The scale is applied, and the same version brings no update notice.
+    const fontSize = await app.driver.executeScript("return document.documentElement.style.fontSize");
+    assert.equal(fontSize, "125%");
+    const notices = await app.driver.findElements(By.xpath("//*[starts-with(normalize-space(.), 'Updated to v')]"));
+    assert.equal(notices.length, 0);
+    await app.quit();
+  } finally {
+    home.remove();
+  }
+});
