@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config ninja-build
   libwebkit2gtk-4.1-dev libgtk-3-dev libcurl4-openssl-dev nlohmann-json3-dev
-  libsqlite3-dev libsecret-1-dev libsodium-dev libbrotli-dev
+  libsqlite3-dev libsecret-1-dev libsodium-dev libbrotli-dev zlib1g-dev
   libgdk-pixbuf-2.0-dev webp-pixbuf-loader libcpp-httplib-dev
   libgtest-dev libgmock-dev
   xvfb xauth webkit2gtk-driver xclip xdotool dbus dbus-x11 gnome-keyring

@@ -9,11 +9,22 @@ ROOT=$PWD
 scripts/setup.sh
 
 JOBS=$(nproc)
-# Test builds talk to a loopback fake of the Replicate service.
-TEST_SETTINGS=(-DVELLARION_REPLICATE_API_BASE=http://127.0.0.1:47613/v1)
+# Test builds talk to loopback fakes: the Replicate service, and the update
+# feed that the end-to-end suite serves.
+TEST_SETTINGS=(-DVELLARION_REPLICATE_API_BASE=http://127.0.0.1:47613/v1
+  -DVELLARION_UPDATER_ENDPOINT=http://127.0.0.1:47614/releases/latest.json)
 
 echo "== build (tests + app)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${TEST_SETTINGS[@]}" >/dev/null
+# The test build trusts a signing key of its own, made once per build folder
+# with our tool; the end-to-end suite signs its archives with the secret half.
+cmake --build build --target minisign_tool >/dev/null
+UPDATER_KEY=build/updater-test-key
+if [[ ! -f $UPDATER_KEY/minisign.key || ! -f $UPDATER_KEY/minisign.pub ]]; then
+  build/tests/fakes/minisign_tool keygen "$UPDATER_KEY" >/dev/null
+fi
+TEST_SETTINGS+=(-DVELLARION_UPDATER_PUBKEY="$(base64 -w0 "$UPDATER_KEY/minisign.pub")")
+cmake -S . -B build "${TEST_SETTINGS[@]}" >/dev/null
 cmake --build build -j "$JOBS"
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"

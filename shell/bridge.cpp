@@ -1,9 +1,11 @@
 #include "bridge.h"
 
 #include <cstring>
+#include <memory>
 #include <variant>
 
 #include "app_scheme.h"
+#include "channel_events.h"
 #include "main_thread.h"
 #include "scheme_reply.h"
 #include "text_encoding.h"
@@ -50,6 +52,25 @@ void deliver(WebKitURISchemeRequest* request, const Reply& reply) {
   }
 }
 
+// Channel messages run as scripts in the page's own world, where the
+// interface registered its channel functions.
+CallEvents::RunScript run_in_page(WebKitWebView* view) {
+  return [view](const std::string& script, std::function<void()> done) {
+    auto* pending = new std::function<void()>(std::move(done));
+    webkit_web_view_evaluate_javascript(
+        view, script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void()>> done_after(static_cast<std::function<void()>*>(data));
+          GError* failure = nullptr;
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+          if (value != nullptr) g_object_unref(value);
+          g_clear_error(&failure);
+          (*done_after)();
+        },
+        pending);
+  };
+}
+
 }  // namespace
 
 void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_view, std::string_view window_label,
@@ -68,14 +89,24 @@ void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_vie
   std::string_view path = webkit_uri_scheme_request_get_path(request);
   std::string command = percent_decode(path.substr(IPC_PATH_PREFIX.size()));
 
+  // A command sends its channel messages and its reply from the same thread,
+  // so they reach the main loop in that order; the reply then also waits
+  // until the page has run every message.
+  auto events = std::make_shared<CallEvents>(run_in_page(main_view));
   g_object_ref(request);
-  Resolver resolver([request](Reply reply) {
-    post_to_main([request, reply = std::move(reply)] {
-      deliver(request, reply);
-      g_object_unref(request);
+  Resolver resolver([request, events](Reply reply) {
+    post_to_main([request, events, reply = std::make_shared<const Reply>(std::move(reply))] {
+      events->finish([request, reply] {
+        deliver(request, *reply);
+        g_object_unref(request);
+      });
     });
   });
-  sink(Invocation{std::move(command), read_body(request), std::move(resolver)}, window_label);
+  ChannelSender send_to_channel = [events](ChannelId channel, std::string message_json) {
+    post_to_main([events, channel, message_json = std::move(message_json)] { events->send(channel, message_json); });
+  };
+  sink(Invocation{std::move(command), read_body(request), std::move(resolver), std::move(send_to_channel)},
+       window_label);
 }
 
 }  // namespace shell

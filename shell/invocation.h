@@ -46,10 +46,20 @@ class Resolver {
   std::shared_ptr<State> state_;
 };
 
+// A channel the page registered for a call's progress messages; its id comes
+// in the call's arguments.
+using ChannelId = std::uint32_t;
+
+// Hands one JSON message to a channel of the page. May be called from any
+// thread; the messages a thread sends before it answers the call reach the
+// page, in the order sent, before the reply does.
+using ChannelSender = std::function<void(ChannelId channel, std::string message_json)>;
+
 struct Invocation {
   std::string command;    // "save_generation_result", "plugin:app|version", ...
   std::string args_json;  // the argument object exactly as the page wrote it
   Resolver resolver;
+  ChannelSender send_to_channel = nullptr;  // null where no page listens (tests)
 };
 
 // The program's handler for its own commands: returns true when it took the

@@ -1,7 +1,7 @@
 // Starts the real Vellarion executable under WebKitWebDriver, with a
 // temporary HOME of its own, and drives it through selenium-webdriver.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readdirSync, readlinkSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -67,8 +67,9 @@ export function makeHome() {
   return { home, documents, env, remove: () => removeTree(home) };
 }
 
-// Launches the app; resolves once the interface has rendered into #root.
-export async function launchApp(home) {
+// Launches the app (the built executable, or `options.binary`); resolves
+// once the interface has rendered into #root.
+export async function launchApp(home, options = {}) {
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
     env: home.env,
@@ -84,7 +85,7 @@ export async function launchApp(home) {
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
         browserName: "Vellarion",
-        "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+        "webkitgtk:browserOptions": { binary: options.binary ?? binary, args: ["--automation"] },
       })
       .build();
     await driver.wait(until.elementLocated(By.css('#root [data-testid="app-ready"]')), 30000);
@@ -145,4 +146,18 @@ export async function mediaServerPortFromOutput(app) {
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`no media-server line in the output:\n${app.output()}`);
+}
+
+// The ids of the running processes started from `executable` (an absolute path).
+export function processesOf(executable) {
+  const pids = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) === executable) pids.push(Number(entry));
+    } catch {
+      // gone already, or not ours to look at
+    }
+  }
+  return pids;
 }
