@@ -9,7 +9,7 @@ namespace vellarion_config {
 shell::AppContext generate_context(const shell::AssetTable& assets) {
   shell::AppContext context;
   context.product_name = std::string(PRODUCT_NAME);
-  context.version = std::string(VERSION);
+  context.version = std::string(app_version());
   context.identifier = build::APP_IDENTIFIER;
 
   context.window.label = "main";
