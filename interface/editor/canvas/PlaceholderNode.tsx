@@ -13,14 +13,16 @@ function portColor(type: string): string {
 
 /**
  * A plain frame for every node kind: its title, its output and the inputs
- * of its model's ports.
+ * of its model's ports. No drop shadow: where the web view paints in
+ * software, every node's blurred shadow is drawn again on each frame of a
+ * pan or zoom, and with a few hundred nodes in view a frame took a second.
  */
 function PlaceholderNodeComponent({ data, selected }: NodeProps<WorkflowNode>) {
   const ports = nodeModelConfig(data)?.ports ?? [];
   const height = Math.max(96, PORT_TOP + PORT_SPACING * ports.length);
   return (
     <div
-      className={`relative w-60 rounded-2xl border bg-surface-node text-text-body shadow-lg ${
+      className={`relative w-60 rounded-2xl border bg-surface-node text-text-body ${
         selected ? "border-primary" : "border-border"
       }`}
       style={{ minHeight: height }}

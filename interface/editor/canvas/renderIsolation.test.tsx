@@ -1,0 +1,164 @@
+import type { NodeProps } from "@xyflow/react";
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  Outlet,
+  RouterProvider,
+} from "@tanstack/react-router";
+import { act, render, screen } from "@testing-library/react";
+import { createElement } from "react";
+import { beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
+import { UpdateContext, type UpdateContextValue } from "../../app/updates/UpdateContext";
+import { useProjectStore } from "../projectStore";
+import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../types";
+import { useWorkflowStore } from "../workflowStore";
+import { CanvasPage } from "./CanvasPage";
+import { createCanvasNode } from "./nodeFactory";
+
+// Renders of each node's component, by node id. Every registered component is
+// wrapped in a counter: it runs whenever the graph canvas renders that node,
+// so it counts at least as often as the component itself would.
+const renders = vi.hoisted(() => new Map<string, number>());
+
+vi.mock("./canvasNodeTypes", async (importOriginal) => {
+  const original = await importOriginal<typeof import("./canvasNodeTypes")>();
+  const counted = Object.fromEntries(
+    Object.entries(original.canvasNodeTypes).map(([kind, Component]) => [
+      kind,
+      function CountedNode(props: NodeProps) {
+        renders.set(props.id, (renders.get(props.id) ?? 0) + 1);
+        return createElement(Component, props);
+      },
+    ]),
+  );
+  return { canvasNodeTypes: counted };
+});
+
+beforeAll(() => {
+  window.scrollTo = () => {};
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+  globalThis.DOMMatrixReadOnly ??= class {
+    m22 = 1;
+  } as unknown as typeof DOMMatrixReadOnly;
+});
+
+const kinds: WorkflowNodeKind[] = [
+  "ImageNode",
+  "VideoNode",
+  "TextNode",
+  "AudioNode",
+  "MediaUploadNode",
+];
+
+// Ten nodes on a row, each wired into the prompt of the next generator.
+function workflow(): { nodes: WorkflowNode[]; edges: WorkflowEdge[] } {
+  const nodes: WorkflowNode[] = [];
+  for (let i = 0; i < 10; i++) {
+    nodes.push(createCanvasNode(kinds[i % kinds.length]!, { x: i * 300, y: 0 }, 1000 + i, nodes));
+  }
+  const edges = nodes.slice(1).flatMap((target, i): WorkflowEdge[] =>
+    target.type === "MediaUploadNode"
+      ? []
+      : [
+          {
+            id: `e-${nodes[i]!.id}-${target.id}`,
+            source: nodes[i]!.id,
+            target: target.id,
+            targetHandle: "port:prompt",
+            type: "output",
+            data: { portType: "text" },
+          },
+        ],
+  );
+  return { nodes, edges };
+}
+
+function renderCanvas() {
+  const rootRoute = createRootRoute({ component: () => <Outlet /> });
+  const routeTree = rootRoute.addChildren([
+    createRoute({ getParentRoute: () => rootRoute, path: "/", component: () => <p>Home page</p> }),
+    createRoute({ getParentRoute: () => rootRoute, path: "/canvas", component: CanvasPage }),
+  ]);
+  const router = createRouter({
+    routeTree,
+    history: createMemoryHistory({ initialEntries: ["/canvas"] }),
+  });
+  const updates: UpdateContextValue = {
+    status: "idle",
+    update: null,
+    progress: null,
+    isUpdateAvailable: false,
+    openUpdateModal: () => {},
+  };
+  render(
+    <UpdateContext.Provider value={updates}>
+      <RouterProvider router={router} />
+    </UpdateContext.Provider>,
+  );
+}
+
+const store = () => useWorkflowStore.getState();
+
+function mapNode(id: string, change: (node: WorkflowNode) => WorkflowNode) {
+  store().setNodes((nodes) => nodes.map((node) => (node.id === id ? change(node) : node)));
+}
+
+describe("one node's change re-renders that node only", () => {
+  let nodes: WorkflowNode[];
+
+  beforeEach(async () => {
+    localStorage.clear();
+    ({ nodes } = workflow());
+    const { edges } = workflow();
+    useWorkflowStore.getState().loadWorkflow("none", "Untitled Workflow", [], []);
+    useProjectStore.setState({
+      projects: [
+        {
+          id: "p1",
+          name: "Plan",
+          createdAt: 1,
+          lastModified: 2,
+          nodes,
+          edges,
+          viewport: { x: 0, y: 0, zoom: 1 },
+        },
+      ],
+      activeProjectId: "p1",
+    });
+    renders.clear();
+    renderCanvas();
+    await screen.findAllByText("Media Upload");
+    // Every node was drawn once the project opened.
+    expect(nodes.filter((node) => !renders.has(node.id))).toEqual([]);
+  });
+
+  const changes: [string, (id: string) => void][] = [
+    ["its data (a prompt typed)", (id) => store().updateNode(id, { inputs: { prompt: "a cat" } })],
+    ["its title", (id) => store().updateNode(id, { title: "Renamed" })],
+    ["its run state", (id) => store().updateNode(id, { runState: "running", progress: 0.5 })],
+    ["its position", (id) => mapNode(id, (n) => ({ ...n, position: { x: 5, y: 400 } }))],
+    ["its selection", (id) => mapNode(id, (n) => ({ ...n, selected: true }))],
+  ];
+
+  test.each(changes)("%s", (_name, change) => {
+    // A node in the middle of the chain: edges enter and leave it.
+    const changed = nodes[2]!.id;
+    renders.clear();
+    act(() => change(changed));
+    expect(renders.get(changed)).toBeGreaterThan(0);
+    expect([...renders.keys()]).toEqual([changed]);
+  });
+
+  test("adding a node draws only the new one", () => {
+    renders.clear();
+    const added = createCanvasNode("TextNode", { x: 0, y: 600 }, 5000, nodes);
+    act(() => store().addNode(added));
+    expect([...renders.keys()]).toEqual([added.id]);
+  });
+});

@@ -1,0 +1,335 @@
+// Canvas benchmark: a workflow of 300 nodes and 400 edges in the real app.
+// Measures the time from opening it on the home page to the frame in which
+// all its visible nodes are drawn, then the frame times while the view is
+// panned with the wheel, zoomed with Ctrl+wheel and dragged in pan mode;
+// once with the whole workflow in view and once at about 100 % zoom.
+//
+//   node tests/benchmarks/canvas_bench.mjs [runs]   (under xvfb-run)
+//
+// The workflow is built from the interface's own node defaults and model
+// ports (loaded through Vite), stored as the project store's record in local
+// storage, and the page reloaded so that the store reads it as it would
+// after a restart.
+import path from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
+import { existsSync } from "node:fs";
+import { launchApp, makeHome } from "../e2e/harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "../..");
+const interfaceDir = path.join(root, "interface");
+const require = createRequire(path.join(root, "tests/e2e/package.json"));
+const { By, Origin, until } = require("selenium-webdriver");
+
+const runs = Number(process.argv[2] ?? 3);
+const binary = process.env.VELLARION_BINARY ?? path.join(root, "build/src/vellarion");
+const verbose = Boolean(process.env.BENCH_VERBOSE);
+
+const NODE_COUNT = 300;
+const EDGE_COUNT = 400;
+const COLUMNS = 20;
+const SPACING_X = 320;
+const SPACING_Y = 260;
+const PROJECT_NAME = "Canvas benchmark";
+// WebKit's animation frames follow a 60 Hz clock under Xvfb.
+const FRAME_MS = 1000 / 60;
+
+async function interfaceModule(file) {
+  const { runnerImport } = await import(createRequire(path.join(interfaceDir, "package.json")).resolve("vite"));
+  const { module } = await runnerImport(path.join(interfaceDir, file), {
+    configFile: false,
+    root: interfaceDir,
+    logLevel: "error",
+  });
+  return module;
+}
+
+// Nodes on a grid, the five kinds in turn; edges from each node into a free
+// input port of its right, lower or lower-right neighbour (a port of the
+// source's output type when the target has one), as many as EDGE_COUNT.
+async function buildWorkflow() {
+  const { defaultNodeData } = await interfaceModule("editor/canvas/defaultNodeData.ts");
+  const { nodeModelConfig } = await interfaceModule("editor/graph/nodeModelConfig.ts");
+  const { portTypeForHandle } = await interfaceModule("editor/graph/portTypeForHandle.ts");
+  const kinds = ["ImageNode", "VideoNode", "TextNode", "AudioNode", "MediaUploadNode"];
+  const baseTime = 1_760_000_000_000;
+  const nodes = [];
+  for (let i = 0; i < NODE_COUNT; i++) {
+    const kind = kinds[i % kinds.length];
+    nodes.push({
+      id: `${kind}-${baseTime + i}`,
+      type: kind,
+      position: { x: (i % COLUMNS) * SPACING_X, y: Math.floor(i / COLUMNS) * SPACING_Y },
+      data: defaultNodeData(kind),
+    });
+  }
+  const edges = [];
+  const used = new Set();
+  const wire = (source, target) => {
+    const ports = nodeModelConfig(target.data)?.ports ?? [];
+    const port = ports.find((p) => p.type === source.data.outputType && !used.has(`${target.id} ${p.key}`)) ??
+      ports.find((p) => !used.has(`${target.id} ${p.key}`));
+    if (!port) return;
+    used.add(`${target.id} ${port.key}`);
+    const targetHandle = `port:${port.key}`;
+    edges.push({
+      id: `e-${source.id}-${target.id}-${baseTime + edges.length}`,
+      source: source.id,
+      target: target.id,
+      targetHandle,
+      type: "output",
+      data: { portType: portTypeForHandle(target.data, targetHandle) },
+    });
+  };
+  for (let i = 0; i < NODE_COUNT && edges.length < EDGE_COUNT; i++) {
+    if (i % COLUMNS !== COLUMNS - 1) wire(nodes[i], nodes[i + 1]);
+    if (edges.length < EDGE_COUNT && i + COLUMNS < NODE_COUNT) wire(nodes[i], nodes[i + COLUMNS]);
+    if (edges.length < EDGE_COUNT && i % COLUMNS !== COLUMNS - 1 && i + COLUMNS + 1 < NODE_COUNT) {
+      wire(nodes[i], nodes[i + COLUMNS + 1]);
+    }
+  }
+  if (edges.length !== EDGE_COUNT) throw new Error(`only ${edges.length} edges could be wired`);
+  // A node frame is 240 px wide and at most 220 px high (the text node's five ports).
+  const width = (COLUMNS - 1) * SPACING_X + 240;
+  const height = (Math.ceil(NODE_COUNT / COLUMNS) - 1) * SPACING_Y + 220;
+  return { nodes, edges, width, height };
+}
+
+// The two views measured: the whole workflow fitted into the window (every
+// node and edge drawn), then about 100 % zoom (1.1^18 times the first)
+// about the middle of the window. Zooming at 100 % goes out and back in, so
+// that it stays under the canvas's maximum of 2.
+const VIEWS = [
+  { key: "whole", label: "whole workflow in view", zoomOrder: "in-out" },
+  { key: "actual", label: "about 100 % zoom, middle of the workflow", zoomOrder: "out-in" },
+];
+
+// Stores the project, with a viewport that shows the whole workflow, and
+// reloads the home page. It is the view the canvas's own fit gives, too:
+// that fit waits for the nodes to be measured and so may come after the
+// stored viewport has been applied, and either way the view is the same.
+async function seed(driver, workflow) {
+  await driver.executeScript(
+    `const [workflow, name] = arguments;
+     const zoom = Math.min(innerWidth / workflow.width, innerHeight / workflow.height) * 0.9;
+     const viewport = { x: (innerWidth - workflow.width * zoom) / 2, y: (innerHeight - workflow.height * zoom) / 2, zoom };
+     const now = Date.now();
+     const project = { id: "canvas-bench", name, createdAt: now, lastModified: now,
+                       nodes: workflow.nodes, edges: workflow.edges, viewport };
+     localStorage.setItem("vellarion-projects",
+       JSON.stringify({ state: { projects: [project], activeProjectId: "canvas-bench" }, version: 1 }));
+     return true;`,
+    workflow,
+    PROJECT_NAME,
+  );
+  await driver.navigate().refresh();
+  await driver.wait(until.elementLocated(By.xpath(`//span[normalize-space(.)=${JSON.stringify(PROJECT_NAME)}]`)), 30000);
+}
+
+// Clicks the project's card and watches every animation frame until the
+// number of drawn (measured, so visible) nodes has not changed for a second.
+// The time is taken at the frame after the one that first showed the final
+// count, that is once that count has been painted.
+const openScript = `
+  const [name, done] = arguments;
+  const card = [...document.querySelectorAll("span")].find((s) => s.textContent.trim() === name);
+  const shown = () => {
+    let count = 0;
+    for (const node of document.querySelectorAll(".react-flow__node")) if (node.style.visibility === "visible") count++;
+    return count;
+  };
+  const started = performance.now();
+  let count = 0, since = null, painted = null;
+  const frame = () => {
+    const now = performance.now();
+    const current = shown();
+    if (current !== count) { count = current; since = now; painted = null; }
+    else if (since !== null && painted === null) painted = now;
+    if (count > 0 && painted !== null && now - since > 1000) {
+      done({ ms: painted - started, nodes: count, edges: document.querySelectorAll(".react-flow__edge").length });
+    } else if (now - started > 60000) done({ error: "nodes never settled", nodes: count });
+    else requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  card.click();`;
+
+const drawnScript = `
+  return [document.querySelectorAll(".react-flow__node").length, document.querySelectorAll(".react-flow__edge").length];`;
+
+// Records the time of every animation frame until stopped, and how many of
+// them showed a moved view.
+const startFramesScript = `
+  const viewport = document.querySelector(".react-flow__viewport");
+  const state = (window.__benchFrames = { times: [], moved: 0, last: viewport.style.transform, stopped: false });
+  const frame = (time) => {
+    if (state.stopped) return;
+    state.times.push(time);
+    const transform = viewport.style.transform;
+    if (transform !== state.last) { state.moved++; state.last = transform; }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  return true;`;
+const stopFramesScript = `
+  const state = window.__benchFrames; state.stopped = true;
+  return JSON.stringify({ times: state.times, moved: state.moved });`;
+
+// Wheel events over the middle of the canvas, one every 16 ms as a mouse
+// wheel or touchpad sends them, in whole cycles that bring the view back to
+// where it started, so every phase and run sees the same view. "pan": 300 px
+// down, up, right (Shift) and left, 10 px an event. "zoom" (Ctrl): 10 steps
+// in and 9 out (1.1^10 * 0.9^9 is 1.005), or out first, about the pointer.
+// "zoomTo" (Ctrl): only the given number of steps in.
+const wheelScript = `
+  const [mode, cycles, zoomOrder] = arguments;
+  const pane = document.querySelector(".react-flow__pane");
+  const box = pane.getBoundingClientRect();
+  const clientX = box.left + box.width / 2, clientY = box.top + box.height / 2;
+  const zoomIn = Array(10).fill([-100, false]), zoomOut = Array(9).fill([100, false]);
+  const cycle = mode === "zoom"
+    ? (zoomOrder === "out-in" ? [...zoomOut, ...zoomIn] : [...zoomIn, ...zoomOut])
+    : [...Array(30).fill([10, false]), ...Array(30).fill([-10, false]),
+       ...Array(30).fill([10, true]), ...Array(30).fill([-10, true])];
+  const events = mode === "zoomTo" ? Array(cycles).fill([-100, false])
+    : Array.from({ length: cycles }, () => cycle).flat();
+  const state = (window.__benchWheel = { sent: 0, done: false });
+  const timer = setInterval(() => {
+    if (state.sent === events.length) { clearInterval(timer); state.done = true; return; }
+    const [deltaY, shiftKey] = events[state.sent++];
+    pane.dispatchEvent(new WheelEvent("wheel", {
+      bubbles: true, cancelable: true, clientX, clientY, deltaMode: 0, deltaY,
+      ctrlKey: mode !== "pan", shiftKey,
+    }));
+  }, 16);
+  return true;`;
+
+// The page can be too busy to answer an asynchronous script in time, so the
+// wheel script runs on its own and is polled.
+async function wheel(driver, mode, cycles, zoomOrder = "in-out") {
+  await driver.executeScript(wheelScript, mode, cycles, zoomOrder);
+  for (let poll = 0; poll < 600; poll++) {
+    await driver.sleep(200);
+    const state = JSON.parse(await driver.executeScript("return JSON.stringify(window.__benchWheel)"));
+    if (state.done) return state.sent;
+  }
+  throw new Error(`${mode}: the wheel events were not all sent within two minutes`);
+}
+
+function frameStats(times) {
+  const intervals = [];
+  for (let i = 1; i < times.length; i++) intervals.push(times[i] - times[i - 1]);
+  const sorted = [...intervals].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const span = times.at(-1) - times[0];
+  const slots = Math.round(span / FRAME_MS);
+  const dropped = intervals.reduce((sum, dt) => sum + Math.max(0, Math.round(dt / FRAME_MS) - 1), 0);
+  return { frames: intervals.length, median: at(0.5), p95: at(0.95), max: sorted.at(-1), dropped: dropped / slots };
+}
+
+async function recordFrames(driver, drive) {
+  await driver.executeScript(startFramesScript);
+  const inputs = await drive();
+  const { times, moved } = JSON.parse(await driver.executeScript(stopFramesScript));
+  if (moved === 0) throw new Error("the view did not move");
+  return { ...frameStats(times), inputs, moved };
+}
+
+// A pointer drag on the background in pan mode (the toolbar's pan tool):
+// back and forth by 300 px from a point near the middle, each stroke in 20
+// steps.
+async function dragPan(driver) {
+  await driver.findElement(By.css('[title="Pan (Hold Space)"]')).click();
+  // The drag must start on the background itself, not on a node.
+  const start = await driver.executeScript(
+    `const pane = document.querySelector(".react-flow__pane");
+     const box = pane.getBoundingClientRect();
+     const cx = box.left + box.width / 2, cy = box.top + box.height / 2;
+     for (let y = cy - 100; y < cy + 100; y += 5)
+       for (let x = cx - 100; x < cx + 100; x += 5)
+         if (document.elementFromPoint(x, y) === pane) return { x: Math.round(x), y: Math.round(y) };
+     return null;`,
+  );
+  if (!start) throw new Error("no free background to drag");
+  const strokes = 8;
+  const actions = driver.actions({ async: true }).move({ x: start.x, y: start.y }).press();
+  for (let s = 0; s < strokes; s++) {
+    const dx = s % 2 === 0 ? 15 : -15;
+    for (let step = 0; step < 20; step++) actions.move({ origin: Origin.POINTER, x: dx, y: dx / 3, duration: 25 });
+  }
+  await actions.release().perform();
+  await driver.findElement(By.css('[title="Select"]')).click();
+  return strokes * 20;
+}
+
+async function measureMotion(driver, view) {
+  const wheelPan = await recordFrames(driver, () => wheel(driver, "pan", 2));
+  await driver.sleep(1000);
+  const wheelZoom = await recordFrames(driver, () => wheel(driver, "zoom", 12, view.zoomOrder));
+  await driver.sleep(1000);
+  const drag = await recordFrames(driver, () => dragPan(driver));
+  await driver.sleep(1000);
+  return { wheelPan, wheelZoom, drag };
+}
+
+async function once(workflow) {
+  const home = makeHome();
+  const app = await launchApp(home, { binary });
+  try {
+    const { driver } = app;
+    await driver.manage().setTimeouts({ script: 120000 });
+    await seed(driver, workflow);
+    const open = await driver.executeAsyncScript(openScript, PROJECT_NAME);
+    if (open.error) throw new Error(`${open.error} (${open.nodes} nodes drawn)`);
+    // Let the opening's own work (the first save) pass before measuring motion.
+    await driver.sleep(1500);
+    const result = { open };
+    for (const view of VIEWS) {
+      if (view.key === "actual") {
+        await wheel(driver, "zoomTo", 18);
+        await driver.sleep(1500);
+      }
+      result[view.key] = { ...(await measureMotion(driver, view)), drawn: await driver.executeScript(drawnScript) };
+    }
+    return result;
+  } finally {
+    await app.quit();
+    home.remove();
+  }
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+if (!existsSync(binary)) throw new Error(`no app binary at ${binary} (set VELLARION_BINARY)`);
+const workflow = await buildWorkflow();
+const results = [];
+for (let i = 0; i < runs; i++) {
+  results.push(await once(workflow));
+  if (verbose) console.error(`run ${i + 1}`, JSON.stringify(results.at(-1)));
+}
+
+const ms = (x) => `${x.toFixed(1)} ms`;
+console.log(`runs: ${runs}; workflow: ${NODE_COUNT} nodes, ${EDGE_COUNT} edges; medians over the runs`);
+const opened = results.map((r) => r.open);
+console.log(
+  `open from the home page to all visible nodes drawn: ${median(opened.map((o) => o.ms)).toFixed(0)} ms ` +
+    `(${median(opened.map((o) => o.nodes))} nodes, ${median(opened.map((o) => o.edges))} edges drawn; ` +
+    `runs: ${opened.map((o) => o.ms.toFixed(0)).join(", ")})`,
+);
+for (const view of VIEWS) {
+  const of = results.map((r) => r[view.key]);
+  const [nodes, edges] = of[0].drawn;
+  console.log(`${view.label} (${nodes} nodes and ${edges} edges drawn at the end):`);
+  for (const [key, label] of [
+    ["wheelPan", "wheel pan"],
+    ["wheelZoom", "Ctrl+wheel zoom"],
+    ["drag", "drag pan"],
+  ]) {
+    const m = (field) => median(of.map((r) => r[key][field]));
+    console.log(
+      `  ${label.padEnd(16)} frame time median ${ms(m("median"))}, p95 ${ms(m("p95"))}, max ${ms(m("max"))}, ` +
+        `dropped frames ${(m("dropped") * 100).toFixed(1)}% ` +
+        `(${m("frames")} frames, ${m("moved")} of them moved, ${m("inputs")} inputs)`,
+    );
+  }
+}
