@@ -86,6 +86,12 @@ WebWindow create_web_window(WebKitWebContext* context, const WebWindowOptions& o
   g_object_unref(settings);
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), const_cast<WebWindowOptions*>(&options));
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
+  // A close the page or the driving automation asks for closes the window,
+  // and with it the app; otherwise the process would linger without a page.
+  g_signal_connect(w.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer toplevel) {
+                     gtk_widget_destroy(GTK_WIDGET(toplevel));
+                   }),
+                   w.window);
 
   gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
   webkit_web_view_load_uri(w.view, options.start_url.c_str());
