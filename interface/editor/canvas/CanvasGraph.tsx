@@ -9,7 +9,8 @@ import {
   type OnMoveEnd,
 } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
-import { memo, useCallback, useRef, type DragEvent, type Ref } from "react";
+import { memo, useCallback, useEffect, useRef, useState, type DragEvent, type Ref } from "react";
+import { useProjectStore } from "../projectStore";
 import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { canvasNodeTypes } from "./canvasNodeTypes";
@@ -54,6 +55,18 @@ function CanvasGraphComponent({
   // Only the first viewport is passed; later ones are set on the canvas directly.
   const initialViewport = useRef(useWorkflowStore.getState().viewport).current;
 
+  // The view is fitted to the nodes of the workflow the canvas opens with.
+  // The graph canvas keeps a fit pending until it has nodes to fit, so when
+  // that workflow is empty the pending fit is dropped: otherwise the first
+  // node added would zoom the view onto itself.
+  const workflowId = useWorkflowStore((state) => state.id);
+  const activeProjectId = useProjectStore((state) => state.activeProjectId);
+  const [fitOnOpen, setFitOnOpen] = useState(true);
+  const openedEmpty = fitOnOpen && workflowId === activeProjectId && nodes.length === 0;
+  useEffect(() => {
+    if (openedEmpty) setFitOnOpen(false);
+  }, [openedEmpty]);
+
   const onMoveEnd = useCallback<OnMoveEnd>(
     (event, viewport) => {
       const { viewport: stored, setViewport } = useWorkflowStore.getState();
@@ -84,7 +97,7 @@ function CanvasGraphComponent({
       proOptions={proOptions}
       className="dark"
       onlyRenderVisibleElements
-      fitView
+      fitView={fitOnOpen}
       defaultViewport={initialViewport}
       minZoom={MIN_ZOOM}
       maxZoom={MAX_ZOOM}

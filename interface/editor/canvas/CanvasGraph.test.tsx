@@ -1,0 +1,90 @@
+import { ReactFlowProvider, useOptionsStore } from "@xyflow/react";
+import { act, render, screen } from "@testing-library/react";
+import { beforeAll, beforeEach, expect, test } from "vitest";
+import { useProjectStore } from "../projectStore";
+import type { ProjectRecord, WorkflowNode } from "../types";
+import { useWorkflowStore } from "../workflowStore";
+import { CanvasGraph } from "./CanvasGraph";
+import { createCanvasNode } from "./nodeFactory";
+
+// jsdom measures nothing, so a queued fit stays queued and can be read.
+beforeAll(() => {
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+});
+
+function FitProbe() {
+  const queued = useOptionsStore((state) => state.fitViewQueued);
+  return <output aria-label="fit pending">{String(queued)}</output>;
+}
+
+const noop = () => {};
+
+function renderGraph() {
+  render(
+    <ReactFlowProvider>
+      <CanvasGraph
+        panMode={false}
+        onNodesChange={noop}
+        onEdgesChange={noop}
+        onConnect={noop}
+        onConnectEnd={noop}
+        onDragOver={noop}
+        onDrop={noop}
+        markDirty={noop}
+      />
+      <FitProbe />
+    </ReactFlowProvider>,
+  );
+}
+
+const fitPending = () => screen.getByLabelText("fit pending").textContent;
+
+function record(id: string, nodes: WorkflowNode[]): ProjectRecord {
+  return {
+    id,
+    name: id,
+    createdAt: 1,
+    lastModified: 2,
+    nodes,
+    edges: [],
+    viewport: { x: 0, y: 0, zoom: 1 },
+  };
+}
+
+const node = createCanvasNode("ImageNode", { x: 0, y: 0 }, 1, []);
+
+beforeEach(() => {
+  useWorkflowStore.getState().loadWorkflow("before", "Before", [], []);
+  useProjectStore.setState({
+    projects: [record("empty", []), record("full", [node])],
+    activeProjectId: null,
+  });
+});
+
+function open(id: "empty" | "full") {
+  const project = useProjectStore.getState().projects.find((p) => p.id === id)!;
+  useProjectStore.setState({ activeProjectId: id });
+  useWorkflowStore
+    .getState()
+    .loadWorkflow(project.id, project.name, project.nodes, project.edges, project.viewport);
+}
+
+test("opening an empty workflow drops the pending fit, so a first node leaves the view alone", () => {
+  renderGraph();
+  expect(fitPending()).toBe("true");
+  act(() => open("empty"));
+  expect(fitPending()).toBe("false");
+
+  act(() => useWorkflowStore.getState().addNode({ ...node, id: "added" }));
+  expect(fitPending()).toBe("false");
+});
+
+test("a workflow opened with nodes keeps its fit until they are measured", () => {
+  renderGraph();
+  act(() => open("full"));
+  expect(fitPending()).toBe("true");
+});
