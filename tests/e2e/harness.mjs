@@ -1,7 +1,7 @@
 // Starts the real Vellarion executable under WebKitWebDriver, with a
 // temporary HOME of its own, and drives it through selenium-webdriver.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readdirSync, readlinkSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, readlinkSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -67,6 +67,33 @@ export function makeHome() {
   return { home, documents, env, remove: () => removeTree(home) };
 }
 
+// The ids of the processes that `parent` started itself.
+function childrenOf(parent) {
+  const pids = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // The fields after the command name, which is in parentheses and may hold blanks.
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(fields[1]) === parent) pids.push(Number(entry));
+    } catch {
+      // gone already
+    }
+  }
+  return pids;
+}
+
+// Whether a process still runs (one that has ended but is not yet reaped does not).
+function isRunning(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+  } catch {
+    return false;
+  }
+}
+
 // Launches the app (the built executable, or `options.binary`); resolves
 // once the interface has rendered into #root.
 export async function launchApp(home, options = {}) {
@@ -130,9 +157,20 @@ export async function launchApp(home, options = {}) {
         args,
       ),
     async quit() {
+      const apps = childrenOf(driverProcess.pid);
       // Ending the session closes the app's one window, so the app is gone
       // before the driver can confirm it.
       await driver.quit().catch(() => {});
+      // Now and then the app outlives the session for a while; stopping the
+      // driver then would leave it running, holding the driver's output
+      // open. Wait for it, and end it here if it stays.
+      for (let attempt = 0; attempt < 100 && apps.some(isRunning); attempt++) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      for (const pid of apps.filter(isRunning)) process.kill(pid, "SIGTERM");
+      for (let attempt = 0; attempt < 50 && apps.some(isRunning); attempt++) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
       driverProcess.kill();
     },
   };
@@ -160,4 +198,94 @@ export function processesOf(executable) {
     }
   }
   return pids;
+}
+
+// XPath 1.0 has no escapes: a text holding both kinds of quote is spelt with concat().
+function xpathLiteral(text) {
+  if (!text.includes("'")) return `'${text}'`;
+  if (!text.includes('"')) return `"${text}"`;
+  return `concat(${text
+    .split("'")
+    .map((part) => `'${part}'`)
+    .join(`, "'", `)})`;
+}
+
+// The innermost elements whose whole text, blanks collapsed, is `text`.
+export function byText(text, tag = "*") {
+  const literal = xpathLiteral(text);
+  return By.xpath(
+    `//${tag}[normalize-space(.)=${literal} and not(*[normalize-space(.)=${literal}])]`,
+  );
+}
+
+// Waits for a shown element with exactly this text and hands it back.
+export async function waitForText(driver, text, { tag = "*", timeout = 10000 } = {}) {
+  return driver.wait(
+    async () => {
+      for (const element of await driver.findElements(byText(text, tag))) {
+        if (await element.isDisplayed().catch(() => false)) return element;
+      }
+      return false;
+    },
+    timeout,
+    `no shown element with the text "${text}"`,
+  );
+}
+
+export async function clickText(driver, text, options) {
+  const element = await waitForText(driver, text, options);
+  await element.click();
+  return element;
+}
+
+// A pointer drag from one window point to another, in steps as a hand makes
+// it. Drag libraries start a drag only once the pointer has travelled a
+// little, and count the movement from there: the press is made a few pixels
+// before `from`, so that the drag proper runs from `from` to `to`.
+export async function dragBetween(driver, from, to, steps = 8) {
+  const length = Math.hypot(to.x - from.x, to.y - from.y) || 1;
+  const lead = { x: ((to.x - from.x) / length) * 3, y: ((to.y - from.y) / length) * 3 };
+  const point = (x, y) => ({
+    x: Math.round(x),
+    y: Math.round(y),
+    origin: "viewport",
+    duration: 10,
+  });
+  let actions = driver
+    .actions()
+    .move(point(from.x - lead.x, from.y - lead.y))
+    .press();
+  for (let step = 0; step <= steps; step++) {
+    const t = step / steps;
+    actions = actions.move(point(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+  }
+  await actions.release().perform();
+}
+
+// The centre of an element, in window coordinates.
+export async function centreOf(driver, element) {
+  return driver.executeScript(
+    `const r = arguments[0].getBoundingClientRect();
+     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
+    element,
+  );
+}
+
+// A local-storage entry, parsed (null when absent).
+export async function readStoredJson(driver, key) {
+  const text = await driver.executeScript("return localStorage.getItem(arguments[0])", key);
+  return text === null ? null : JSON.parse(text);
+}
+
+// From the home page: "New", a name, "Create"; resolves once the canvas shows it.
+export async function createWorkflow(driver, name) {
+  await clickText(driver, "New", { tag: "button" });
+  const field = await driver.wait(
+    until.elementLocated(By.css("input[placeholder='Workflow name…']")),
+    10000,
+  );
+  await field.sendKeys(name);
+  await clickText(driver, "Create", { tag: "button" });
+  await driver.wait(until.elementLocated(By.css(".react-flow__pane")), 10000);
+  await waitForText(driver, name, { tag: "button" });
 }
