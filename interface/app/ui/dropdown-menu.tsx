@@ -108,7 +108,7 @@ export function DropdownMenuLabel({
       data-slot="dropdown-menu-label"
       data-inset={inset || undefined}
       className={mergeClassNames(
-        "px-2 py-1.5 text-[10px] font-medium tracking-wide text-text-muted uppercase data-inset:pl-8",
+        "px-2 py-1.5 text-[0.625rem] font-medium tracking-wide text-text-muted uppercase data-inset:pl-8",
         className,
       )}
       {...props}

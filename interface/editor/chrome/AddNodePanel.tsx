@@ -130,7 +130,7 @@ function OpenAddNodePanel({
 function Group({ heading, children }: { heading: string; children: ReactNode }) {
   return (
     <section aria-label={heading} className="flex flex-col gap-0.5 py-1">
-      <h3 className="px-2 pb-1 text-[10px] font-medium tracking-wide text-text-muted uppercase">
+      <h3 className="px-2 pb-1 text-[0.625rem] font-medium tracking-wide text-text-muted uppercase">
         {heading}
       </h3>
       {children}
@@ -173,7 +173,7 @@ function CatalogueRow({ entry, onClick }: { entry: NodeCatalogueEntry; onClick: 
   return (
     <button type="button" onClick={onClick} className={mergeClassNames(rowClass, entry.hoverBg)}>
       <RowBody look={entry} />
-      <kbd className="hidden rounded border border-border bg-zinc-800 px-1.5 py-0.5 font-mono text-[10px] text-text-body group-hover:inline-block">
+      <kbd className="hidden rounded border border-border bg-zinc-800 px-1.5 py-0.5 font-mono text-[0.625rem] text-text-body group-hover:inline-block">
         {entry.shortcut}
       </kbd>
     </button>

@@ -142,7 +142,7 @@ function ProjectName({ projectName, onRename }: ProjectNameProps) {
         type="button"
         title="Click to rename"
         onClick={start}
-        className="max-w-[200px] truncate rounded-md px-2 py-0.5 text-sm font-medium text-white transition-colors hover:bg-zinc-800"
+        className="max-w-[12.5rem] truncate rounded-md px-2 py-0.5 text-sm font-medium text-white transition-colors hover:bg-zinc-800"
       >
         {projectName}
       </button>
@@ -158,7 +158,7 @@ function ProjectName({ projectName, onRename }: ProjectNameProps) {
         onChange={(event) => setDraft(event.target.value)}
         onKeyDown={onKeyDown}
         onBlur={commit}
-        className="max-w-[180px] border-b border-primary bg-transparent px-1 text-sm font-medium text-white outline-none"
+        className="max-w-[11.25rem] border-b border-primary bg-transparent px-1 text-sm font-medium text-white outline-none"
       />
       <button
         type="button"

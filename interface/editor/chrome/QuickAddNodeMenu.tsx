@@ -53,9 +53,9 @@ export function QuickAddNodeMenu({ position, onSelect, onClose }: QuickAddNodeMe
       role="menu"
       aria-label="Add Node"
       style={{ left: position.x, top: position.y }}
-      className="nodrag nopan nowheel fixed z-50 min-w-[180px] rounded-xl border border-border-hover bg-zinc-900/95 p-1 shadow-xl backdrop-blur-md"
+      className="nodrag nopan nowheel fixed z-50 min-w-[11.25rem] rounded-xl border border-border-hover bg-zinc-900/95 p-1 shadow-xl backdrop-blur-md"
     >
-      <div className="px-2 py-1.5 text-[10px] font-medium tracking-wide text-text-muted uppercase">
+      <div className="px-2 py-1.5 text-[0.625rem] font-medium tracking-wide text-text-muted uppercase">
         Add Node
       </div>
       {quickAddItems.map((item) => {
