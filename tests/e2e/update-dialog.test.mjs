@@ -206,9 +206,14 @@ test("the first start of the new version announces it, once", async () => {
         "the new release is installed",
       );
       await app.driver.wait(until.elementLocated(notice), 10000);
-      const toast = await app.driver.findElement(By.css("[data-sonner-toast]"));
+      // Read from the document: the toast may still be fading in, and a
+      // driver's visible text of a transparent element is empty.
+      const toastText = await app.driver.executeScript(
+        `return document.querySelector("[data-sonner-toast]")?.textContent ?? ""`,
+      );
       assert.ok(
-        (await toast.getText()).includes("See what's new in this release."),
+        toastText.includes("See what's new in this release."),
+        toastText,
       );
       await app.driver.wait(async () => (await lastSeen(app)) === NEXT, 10000);
     } finally {
