@@ -56,9 +56,6 @@ async function renderAt(path: string) {
 const leafRouteId = (router: { state: { matches: { routeId: string }[] } }) =>
   router.state.matches.at(-1)?.routeId;
 
-// The router restores the scroll position, which jsdom does not implement.
-window.scrollTo = () => {};
-
 beforeEach(() => {
   fakeBridge.reset();
   useSettingsStore.setState({ uiScale: 1, lastSeenVersion: "0.1.3" });

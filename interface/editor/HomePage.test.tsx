@@ -27,14 +27,6 @@ vi.mock("../app/invoke", () => ({
 }));
 
 beforeAll(async () => {
-  // Radix menus measure their trigger; jsdom has no ResizeObserver.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  // The router restores the scroll position after each navigation.
-  window.scrollTo = () => {};
   await whenApiKeysLoaded();
 });
 

@@ -2,7 +2,6 @@
 // release from a loopback feed, the install, the restart into the new
 // version, and the notice shown once by the new version.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import {
   chmodSync,
@@ -19,12 +18,8 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { binary, launchApp, makeHome, processesOf } from "./harness.mjs";
+import { FEED_PATH, FEED_PORT, packRelease, sign } from "./releases.mjs";
 
-// The test build's feed (scripts/test.sh) and the key it trusts.
-const FEED_PORT = 47614;
-const buildDir = path.resolve(path.dirname(binary), "..");
-const signingTool = path.join(buildDir, "tests/fakes/minisign_tool");
-const buildKey = path.join(buildDir, "updater-test-key/minisign.key");
 const RUNNING = "0.1.3";
 const NEXT = "0.1.4";
 
@@ -35,14 +30,10 @@ let nextHash;
 let feedServer;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
-const byText = (text) =>
-  By.xpath(`//*[normalize-space(text())=${JSON.stringify(text)}]`);
+const byText = (text) => By.xpath(`//*[normalize-space(text())=${JSON.stringify(text)}]`);
 
 // The next release: the test build's own executable that reports NEXT.
-const nextReleaseBinary = path.join(
-  path.dirname(binary),
-  "vellarion_next_release",
-);
+const nextReleaseBinary = path.join(path.dirname(binary), "vellarion_next_release");
 
 before(async () => {
   home = makeHome();
@@ -58,34 +49,21 @@ before(async () => {
   const next = readFileSync(nextReleaseBinary);
   nextHash = sha256(next);
   writeFileSync(path.join(stage, "vellarion"), next, { mode: 0o755 });
-  const archive = path.join(work, "release.tar.gz");
-  execFileSync("tar", [
-    "--format=ustar",
-    "--owner=0",
-    "--group=0",
-    "-czf",
-    archive,
-    "-C",
-    stage,
-    "vellarion",
-  ]);
+  const archive = packRelease(stage, path.join(work, "release.tar.gz"));
   const archiveBytes = readFileSync(archive);
   const feed = {
     version: NEXT,
-    notes:
-      "Faster canvas\n\nNew icons\nFewer crashes\nQuieter logs\nSmaller downloads",
+    notes: "Faster canvas\n\nNew icons\nFewer crashes\nQuieter logs\nSmaller downloads",
     pub_date: "2026-12-10T00:00:00Z",
     platforms: {
       "linux-x86_64": {
         url: `http://127.0.0.1:${FEED_PORT}/release.tar.gz`,
-        signature: execFileSync(signingTool, ["sign", buildKey, archive], {
-          encoding: "utf8",
-        }),
+        signature: sign(archive),
       },
     },
   };
   feedServer = createServer((req, res) => {
-    if (req.url === "/releases/latest.json") {
+    if (req.url === FEED_PATH) {
       res.writeHead(200, { "Content-Type": "application/json" });
       return res.end(JSON.stringify(feed));
     }
@@ -133,17 +111,10 @@ test("the offered update installs from its dialog and restarts into the new vers
     );
     await pill.click();
 
-    const dialog = await driver.wait(
-      until.elementLocated(By.css("[role='dialog']")),
-      10000,
-    );
+    const dialog = await driver.wait(until.elementLocated(By.css("[role='dialog']")), 10000);
     const title = await dialog.findElement(By.css("h2")).getText();
     assert.equal(title, `Update available · v${NEXT}`);
-    assert.ok(
-      (await dialog.getText()).includes(
-        "A new version of Vellarion is ready to install.",
-      ),
-    );
+    assert.ok((await dialog.getText()).includes("A new version of Vellarion is ready to install."));
     const notes = await dialog.findElements(By.css("li"));
     assert.deepEqual(await Promise.all(notes.map((li) => li.getText())), [
       "Faster canvas",
@@ -156,18 +127,12 @@ test("the offered update installs from its dialog and restarts into the new vers
     // Installed: the file at the installed path is the new release, and the
     // same process runs it again (before that it runs a deleted file).
     for (let attempt = 0; attempt < 600; attempt++) {
-      if (
-        sha256(readFileSync(installed)) === nextHash &&
-        processesOf(installed).includes(pid)
-      )
+      if (sha256(readFileSync(installed)) === nextHash && processesOf(installed).includes(pid))
         break;
       await sleep(100);
     }
     assert.equal(sha256(readFileSync(installed)), nextHash);
-    assert.ok(
-      processesOf(installed).includes(pid),
-      "the app restarted into the installed file",
-    );
+    assert.ok(processesOf(installed).includes(pid), "the app restarted into the installed file");
   } finally {
     await app.quit();
     for (const pid of processesOf(installed)) process.kill(pid, "SIGTERM");
@@ -181,40 +146,27 @@ test("the first start of the new version announces it, once", async () => {
   const profile = makeHome();
   const notice = By.xpath(`//*[normalize-space(text())='Updated to v${NEXT}']`);
   const lastSeen = async (app) =>
-    JSON.parse(
-      await app.driver.executeScript(
-        `return localStorage.getItem("vellarion-settings")`,
-      ),
-    )?.state?.lastSeenVersion;
+    JSON.parse(await app.driver.executeScript(`return localStorage.getItem("vellarion-settings")`))
+      ?.state?.lastSeenVersion;
   const greeting = By.xpath("//h1[starts-with(., 'Good ')]");
   try {
     let app = await launchApp(profile);
     try {
-      await app.driver.wait(
-        async () => (await lastSeen(app)) === RUNNING,
-        10000,
-      );
+      await app.driver.wait(async () => (await lastSeen(app)) === RUNNING, 10000);
     } finally {
       await app.quit();
     }
 
     app = await launchApp(profile, { binary: installed });
     try {
-      assert.equal(
-        sha256(readFileSync(installed)),
-        nextHash,
-        "the new release is installed",
-      );
+      assert.equal(sha256(readFileSync(installed)), nextHash, "the new release is installed");
       await app.driver.wait(until.elementLocated(notice), 10000);
       // Read from the document: the toast may still be fading in, and a
       // driver's visible text of a transparent element is empty.
       const toastText = await app.driver.executeScript(
         `return document.querySelector("[data-sonner-toast]")?.textContent ?? ""`,
       );
-      assert.ok(
-        toastText.includes("See what's new in this release."),
-        toastText,
-      );
+      assert.ok(toastText.includes("See what's new in this release."), toastText);
       await app.driver.wait(async () => (await lastSeen(app)) === NEXT, 10000);
     } finally {
       await app.quit();

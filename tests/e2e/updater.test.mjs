@@ -24,14 +24,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { binary, launchApp, makeHome, processesOf } from "./harness.mjs";
-
-// The test build's feed address (scripts/test.sh): http://127.0.0.1:47614/releases/latest.json.
-const FEED_PORT = 47614;
-const FEED_PATH = "/releases/latest.json";
-// Beside the build's executable: our signing tool and the key the build trusts.
-const buildDir = path.resolve(path.dirname(binary), "..");
-const signingTool = path.join(buildDir, "tests/fakes/minisign_tool");
-const buildKey = path.join(buildDir, "updater-test-key/minisign.key");
+import { FEED_PATH, FEED_PORT, packRelease, sign, signingTool } from "./releases.mjs";
 
 let home;
 let work;
@@ -46,10 +39,6 @@ let app;
 const sha256 = (file) => createHash("sha256").update(readFileSync(file)).digest("hex");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function sign(file, secretKey = buildKey) {
-  return execFileSync(signingTool, ["sign", secretKey, file], { encoding: "utf8" });
-}
-
 // A release archive whose `vellarion` is a script that notes its start in
 // `marker`, then runs the real build with the same arguments.
 function makeRelease(name, marker) {
@@ -61,18 +50,7 @@ function makeRelease(name, marker) {
     `#!/bin/sh\necho "$$" >> '${marker}'\nexec '${real}' "$@"\n`,
     { mode: 0o755 },
   );
-  const archive = path.join(work, `${name}.tar.gz`);
-  execFileSync("tar", [
-    "--format=ustar",
-    "--owner=0",
-    "--group=0",
-    "-czf",
-    archive,
-    "-C",
-    stage,
-    "vellarion",
-  ]);
-  return archive;
+  return packRelease(stage, path.join(work, `${name}.tar.gz`));
 }
 
 function publish({ version, notes, archivePath, signature }) {
@@ -81,7 +59,10 @@ function publish({ version, notes, archivePath, signature }) {
     notes,
     pub_date: "2026-12-01T00:00:00Z",
     platforms: {
-      "linux-x86_64": { url: `http://127.0.0.1:${FEED_PORT}${archivePath}`, signature },
+      "linux-x86_64": {
+        url: `http://127.0.0.1:${FEED_PORT}${archivePath}`,
+        signature,
+      },
     },
   };
 }

@@ -1,6 +1,6 @@
 import { ReactFlowProvider, useOptionsStore } from "@xyflow/react";
 import { act, render, screen } from "@testing-library/react";
-import { beforeAll, beforeEach, expect, test } from "vitest";
+import { beforeEach, expect, test } from "vitest";
 import { useProjectStore } from "../projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
@@ -8,14 +8,6 @@ import { CanvasGraph } from "./CanvasGraph";
 import { createCanvasNode } from "./nodeFactory";
 
 // jsdom measures nothing, so a queued fit stays queued and can be read.
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-});
-
 function FitProbe() {
   const queued = useOptionsStore((state) => state.fitViewQueued);
   return <output aria-label="fit pending">{String(queued)}</output>;

@@ -1,37 +1,11 @@
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  Outlet,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { act, createEvent, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, createEvent, fireEvent, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
-import { UpdateContext, type UpdateContextValue } from "../../app/updates/UpdateContext";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useProjectStore } from "../projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
-import { CanvasPage } from "./CanvasPage";
 import { createCanvasNode } from "./nodeFactory";
-
-// jsdom lacks what the graph canvas measures with, and the router's scrolling.
-beforeAll(() => {
-  window.scrollTo = () => {};
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  globalThis.DOMMatrixReadOnly ??= class {
-    m22: number;
-    constructor(transform?: string) {
-      const scale = /scale\(([\d.]+)\)/.exec(transform ?? "");
-      this.m22 = scale ? Number(scale[1]) : 1;
-    }
-  } as unknown as typeof DOMMatrixReadOnly;
-});
+import { renderCanvasPage } from "./renderCanvasPage";
 
 function project(id: string, name: string, nodes: WorkflowNode[]): ProjectRecord {
   return {
@@ -54,37 +28,6 @@ const textNode = {
   data: { ...createCanvasNode("TextNode", { x: 0, y: 0 }, 2, []).data, title: "Other text" },
 };
 
-function renderCanvas(update: Partial<UpdateContextValue> = {}) {
-  const rootRoute = createRootRoute({ component: () => <Outlet /> });
-  const routeTree = rootRoute.addChildren([
-    createRoute({ getParentRoute: () => rootRoute, path: "/", component: () => <p>Home page</p> }),
-    createRoute({ getParentRoute: () => rootRoute, path: "/canvas", component: CanvasPage }),
-    createRoute({
-      getParentRoute: () => rootRoute,
-      path: "/settings",
-      component: () => <p>Settings page</p>,
-    }),
-  ]);
-  const router = createRouter({
-    routeTree,
-    history: createMemoryHistory({ initialEntries: ["/canvas"] }),
-  });
-  const value: UpdateContextValue = {
-    status: "idle",
-    update: null,
-    progress: null,
-    isUpdateAvailable: false,
-    openUpdateModal: () => {},
-    ...update,
-  };
-  render(
-    <UpdateContext.Provider value={value}>
-      <RouterProvider router={router} />
-    </UpdateContext.Provider>,
-  );
-  return router;
-}
-
 const nodeIds = () => useWorkflowStore.getState().nodes.map((node) => node.id);
 
 describe("the canvas page", () => {
@@ -103,12 +46,12 @@ describe("the canvas page", () => {
 
   test("without an active project it sends the user home", async () => {
     useProjectStore.setState({ activeProjectId: null });
-    renderCanvas();
+    renderCanvasPage();
     expect(await screen.findByText("Home page")).toBeTruthy();
   });
 
   test("opens the active project and shows its nodes, name and save state", async () => {
-    renderCanvas();
+    renderCanvasPage();
     expect(await screen.findByText("First image")).toBeTruthy();
     expect(useWorkflowStore.getState().id).toBe("p1");
     expect(screen.getByTitle("Click to rename").textContent).toBe("Plan");
@@ -116,7 +59,7 @@ describe("the canvas page", () => {
   });
 
   test("single-key shortcuts add nodes, with undo and redo, but not while typing or in a dialog", async () => {
-    renderCanvas();
+    renderCanvasPage();
     await screen.findByText("First image");
     fireEvent.keyDown(window, { key: "i", code: "KeyI" });
     expect(nodeIds()).toHaveLength(2);
@@ -141,7 +84,7 @@ describe("the canvas page", () => {
   });
 
   test("Cmd/Ctrl+D with nothing selected is an undo step that forgets the redo side; with a selection it copies", async () => {
-    renderCanvas();
+    renderCanvasPage();
     await screen.findByText("First image");
     fireEvent.keyDown(window, { key: "u", code: "KeyU" });
     fireEvent.keyDown(window, { key: "z", code: "KeyZ", ctrlKey: true });
@@ -163,7 +106,7 @@ describe("the canvas page", () => {
     useProjectStore.setState({
       projects: [project("p1", "Plan", [{ ...imageNode, selected: true }])],
     });
-    renderCanvas();
+    renderCanvasPage();
     await screen.findByText("First image");
     const dialog = document.createElement("div");
     dialog.setAttribute("data-slot", "dialog-overlay");
@@ -179,7 +122,7 @@ describe("the canvas page", () => {
 
   test("switching project from the header saves the open one and leaves nothing to undo into the next", async () => {
     const user = userEvent.setup();
-    renderCanvas();
+    renderCanvasPage();
     await screen.findByText("First image");
     fireEvent.keyDown(window, { key: "v", code: "KeyV" });
     expect(nodeIds()).toHaveLength(2);
@@ -197,7 +140,7 @@ describe("the canvas page", () => {
   test("a file from the desktop never replaces the page; a gallery card becomes a media-upload node", async () => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    renderCanvas();
+    renderCanvasPage();
     await screen.findByText("First image");
     const pane = document.querySelector(".react-flow__pane")!;
 
@@ -234,7 +177,7 @@ describe("the canvas page", () => {
   });
 
   test("the wheel with Ctrl zooms the view and marks the workflow unsaved", async () => {
-    renderCanvas();
+    renderCanvasPage();
     await screen.findByText("First image");
     const pane = document.querySelector(".react-flow__pane")!;
     expect(fireEvent.wheel(pane, { deltaY: -100, ctrlKey: true })).toBe(false);
@@ -251,7 +194,7 @@ describe("the canvas page", () => {
 
   test("the update pill opens the update dialog", async () => {
     const openUpdateModal = vi.fn();
-    renderCanvas({ isUpdateAvailable: true, openUpdateModal });
+    renderCanvasPage({ isUpdateAvailable: true, openUpdateModal });
     await screen.findByText("First image");
     fireEvent.click(screen.getByTitle("Update available"));
     expect(openUpdateModal).toHaveBeenCalledTimes(1);

@@ -1,21 +1,12 @@
 import type { NodeProps } from "@xyflow/react";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  Outlet,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { act, render, screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
 import { createElement } from "react";
-import { beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
-import { UpdateContext, type UpdateContextValue } from "../../app/updates/UpdateContext";
+import { beforeEach, describe, expect, test, vi } from "vitest";
 import { useProjectStore } from "../projectStore";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../types";
 import { useWorkflowStore } from "../workflowStore";
-import { CanvasPage } from "./CanvasPage";
 import { createCanvasNode } from "./nodeFactory";
+import { renderCanvasPage } from "./renderCanvasPage";
 
 // Renders of each node's component, by node id. Every registered component is
 // wrapped in a counter: it runs whenever the graph canvas renders that node,
@@ -34,18 +25,6 @@ vi.mock("./canvasNodeTypes", async (importOriginal) => {
     ]),
   );
   return { canvasNodeTypes: counted };
-});
-
-beforeAll(() => {
-  window.scrollTo = () => {};
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  globalThis.DOMMatrixReadOnly ??= class {
-    m22 = 1;
-  } as unknown as typeof DOMMatrixReadOnly;
 });
 
 const kinds: WorkflowNodeKind[] = [
@@ -79,30 +58,6 @@ function workflow(): { nodes: WorkflowNode[]; edges: WorkflowEdge[] } {
   return { nodes, edges };
 }
 
-function renderCanvas() {
-  const rootRoute = createRootRoute({ component: () => <Outlet /> });
-  const routeTree = rootRoute.addChildren([
-    createRoute({ getParentRoute: () => rootRoute, path: "/", component: () => <p>Home page</p> }),
-    createRoute({ getParentRoute: () => rootRoute, path: "/canvas", component: CanvasPage }),
-  ]);
-  const router = createRouter({
-    routeTree,
-    history: createMemoryHistory({ initialEntries: ["/canvas"] }),
-  });
-  const updates: UpdateContextValue = {
-    status: "idle",
-    update: null,
-    progress: null,
-    isUpdateAvailable: false,
-    openUpdateModal: () => {},
-  };
-  render(
-    <UpdateContext.Provider value={updates}>
-      <RouterProvider router={router} />
-    </UpdateContext.Provider>,
-  );
-}
-
 const store = () => useWorkflowStore.getState();
 
 function mapNode(id: string, change: (node: WorkflowNode) => WorkflowNode) {
@@ -132,7 +87,7 @@ describe("one node's change re-renders that node only", () => {
       activeProjectId: "p1",
     });
     renders.clear();
-    renderCanvas();
+    renderCanvasPage();
     await screen.findAllByText("Media Upload");
     // Every node was drawn once the project opened.
     expect(nodes.filter((node) => !renders.has(node.id))).toEqual([]);

@@ -8,19 +8,8 @@ import {
   createRouter,
 } from "@tanstack/react-router";
 import { useState } from "react";
-import { beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { ProjectHeader } from "./ProjectHeader";
-
-beforeAll(() => {
-  // The menu's positioning measures its trigger; jsdom lacks the observer.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  // The router resets the scroll position after each navigation.
-  window.scrollTo = () => {};
-});
 
 const projects = [
   { id: "p-1", name: "Alpha" },
