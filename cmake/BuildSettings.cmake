@@ -7,5 +7,9 @@ set(VELLARION_UPDATER_ENDPOINT "https://releases.vellarion.app/releases/latest.j
 # Without a key no update can be verified, so none is installed. Test builds
 # get a key of their own from scripts/test.sh.
 set(VELLARION_UPDATER_PUBKEY "" CACHE STRING "Release signing key: minisign public key file, base64 (152 chars)")
+# The Fal services the interface calls from the page (compiled into it).
+set(VELLARION_FAL_QUEUE_BASE "https://queue.fal.run" CACHE STRING "Fal request queue")
+set(VELLARION_FAL_STORAGE_BASE "https://rest.alpha.fal.ai" CACHE STRING "Fal file storage")
+set(VELLARION_FAL_REGISTRY_BASE "https://api.fal.ai/v1/models" CACHE STRING "Fal model registry")
 set(VELLARION_CHANGELOG_SITE "https://vellarion.app" CACHE STRING "Maker's web site holding the /changelog pages")
 set(VELLARION_DEV_SERVER_URL "" CACHE STRING "Development build: load the interface from this loopback dev server instead of the embedded files")

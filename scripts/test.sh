@@ -9,10 +9,14 @@ ROOT=$PWD
 scripts/setup.sh
 
 JOBS=$(nproc)
-# Test builds talk to loopback fakes: the Replicate service, and the update
-# feed that the end-to-end suite serves.
+# Test builds talk to loopback fakes: the Replicate service, the update feed
+# that the end-to-end suite serves, the Fal queue and storage (one fake
+# server, told apart by path) and the Fal model registry.
 TEST_SETTINGS=(-DVELLARION_REPLICATE_API_BASE=http://127.0.0.1:47613/v1
-  -DVELLARION_UPDATER_ENDPOINT=http://127.0.0.1:47614/releases/latest.json)
+  -DVELLARION_UPDATER_ENDPOINT=http://127.0.0.1:47614/releases/latest.json
+  -DVELLARION_FAL_QUEUE_BASE=http://127.0.0.1:47615/queue
+  -DVELLARION_FAL_STORAGE_BASE=http://127.0.0.1:47615/storage
+  -DVELLARION_FAL_REGISTRY_BASE=http://127.0.0.1:47616/v1/models)
 
 echo "== build (tests + app)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${TEST_SETTINGS[@]}" >/dev/null
