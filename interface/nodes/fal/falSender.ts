@@ -19,8 +19,6 @@ export const repeatPolicies = {
   storageInitiate: { repeats: 3, baseMs: 1000, capMs: 30000, statuses: PASSING_ON },
 } satisfies Record<string, RepeatPolicy>;
 
-export const NO_REPEATS: RepeatPolicy = { repeats: 0, baseMs: 0, capMs: 0, statuses: [] };
-
 /** The wait before repeat `n` (from 0): exponential, capped, ±25 % jitter. */
 export function repeatDelay(n: number, policy: RepeatPolicy, random: () => number = Math.random) {
   const delay = Math.min(policy.baseMs * 2 ** n, policy.capMs);
