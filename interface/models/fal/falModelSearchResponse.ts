@@ -10,7 +10,33 @@ const optionalText = z
   .nullish()
   .transform((value) => value ?? undefined);
 
-export const falModelMetadataSchema = z.object({
+/** What the registry says of a model, every part optional. */
+export type FalModelMetadata = {
+  display_name?: string;
+  description?: string;
+  category?: string;
+  status?: string;
+  tags?: string[];
+  thumbnail_url?: string;
+  model_url?: string;
+  updated_at?: string;
+};
+
+/** One registry entry; `openapi` is there when the document was asked for. */
+export type FalModelEntry = {
+  endpoint_id: string;
+  metadata?: FalModelMetadata;
+  openapi?: Record<string, unknown>;
+};
+
+/** One page of the registry. */
+export type FalModelSearchResponse = {
+  models: FalModelEntry[];
+  next_cursor?: string | null;
+  has_more?: boolean;
+};
+
+const falModelMetadataSchema = z.object({
   display_name: optionalText,
   description: optionalText,
   category: optionalText,
@@ -27,18 +53,14 @@ export const falModelMetadataSchema = z.object({
 // Taken as it is (no copy): a document may hold any key, "__proto__" included.
 const jsonObject = z.custom<Record<string, unknown>>(isRecord, "Expected a JSON object");
 
-export const falModelEntrySchema = z.object({
+const falModelEntrySchema = z.object({
   endpoint_id: z.string(),
   metadata: falModelMetadataSchema.nullish().transform((value) => value ?? undefined),
   openapi: jsonObject.optional(),
 });
 
-export const falModelSearchResponseSchema = z.object({
+export const falModelSearchResponseSchema: z.ZodType<FalModelSearchResponse> = z.object({
   models: z.array(falModelEntrySchema),
   next_cursor: z.string().nullable().optional(),
   has_more: z.boolean().optional(),
 });
-
-export type FalModelMetadata = z.infer<typeof falModelMetadataSchema>;
-export type FalModelEntry = z.infer<typeof falModelEntrySchema>;
-export type FalModelSearchResponse = z.infer<typeof falModelSearchResponseSchema>;
