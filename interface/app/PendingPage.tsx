@@ -15,7 +15,3 @@ export function PendingPage({ title }: { title: string }) {
 export function SettingsPage() {
   return <PendingPage title="Settings" />;
 }
-
-export function ModelsPage() {
-  return <PendingPage title="Models" />;
-}

@@ -1,4 +1,5 @@
 // The page component of each route.
 export { HomePage } from "../editor/HomePage";
 export { CanvasPage } from "../editor/canvas/CanvasPage";
-export { ModelsPage, SettingsPage } from "./PendingPage";
+export { ModelsPage } from "../models/ModelsPage";
+export { SettingsPage } from "./PendingPage";

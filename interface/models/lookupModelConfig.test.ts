@@ -106,6 +106,27 @@ describe("lookupModelConfig", () => {
     expect(merged.ports).toEqual(gemini.ports);
   });
 
+  it("keeps the curated routing keys of a text model over the import's", () => {
+    const gemini = textCatalogue[0]!;
+    dynamicModelConfigCache.set(
+      "fal:google/gemini-3-pro-preview",
+      imported(gemini.model, [port("prompt", "text")], {
+        outputType: "text",
+        routerModel: "other/model",
+        visionEndpoint: "other/vision",
+        previewAspectRatioKey: "aspect",
+      }),
+    );
+    const merged = lookupModelConfig(gemini.model)!;
+    expect(merged.routerModel).toBe("google/gemini-3-pro-preview");
+    expect(merged.visionEndpoint).toBe(gemini.visionEndpoint);
+    expect(merged.videoEndpoint).toBe(gemini.videoEndpoint);
+    expect(merged.audioEndpoint).toBe(gemini.audioEndpoint);
+    expect(merged.size).toBe(gemini.size);
+    expect("previewAspectRatioKey" in merged).toBe(false);
+    expect(merged.parameters).toEqual([{ key: "seed", label: "Seed", type: "number" }]);
+  });
+
   it("gives an import without curated entry as it is", () => {
     const ref: ModelRef = { provider: "fal", id: "fal-ai/flux/dev" };
     const config = imported(ref, [port("prompt", "text")]);

@@ -1,4 +1,5 @@
 import { modelCatalogue } from "./catalogue/modelCatalogue";
+import { withCuratedRouting } from "./curatedRouting";
 import type { ModelConfig, ModelPort } from "./modelConfig";
 import { dynamicModelConfigCache } from "./modelConfigCache";
 import {
@@ -28,14 +29,12 @@ export function lookupModelConfig(ref: ModelRef): ModelConfig | undefined {
 }
 
 // The curated ports keep their order and list flags; the import adds only the
-// inputs the curated entry does not already name.
+// inputs the curated entry does not already name. Where the model runs stays
+// the curated entry's decision: a text model keeps its router routes.
 function mergeCuratedPorts(curated: ModelConfig, imported: ModelConfig): ModelConfig {
   const curatedKeys = new Set(curated.ports.map((port) => foldPortKey(port.key)));
   const extraPorts: ModelPort[] = imported.ports.filter(
     (port) => !curatedKeys.has(foldPortKey(port.key)),
   );
-  const merged: ModelConfig = { ...imported, ports: [...curated.ports, ...extraPorts] };
-  if (curated.editEndpoint === undefined) delete merged.editEndpoint;
-  else merged.editEndpoint = curated.editEndpoint;
-  return merged;
+  return withCuratedRouting({ ...imported, ports: [...curated.ports, ...extraPorts] }, curated);
 }

@@ -3,6 +3,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useRef, useState } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { useUpdateContext } from "../../app/updates/UpdateContext";
+import { FalModelBrowserDialog } from "../../models/browser/FalModelBrowserDialog";
 import { AddNodePanel } from "../chrome/AddNodePanel";
 import { CanvasSideToolbar } from "../chrome/CanvasSideToolbar";
 import { CanvasToolbar } from "../chrome/CanvasToolbar";
@@ -40,7 +41,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [nodesPanelOpen, setNodesPanelOpen] = useState(false);
   const [, setGalleryOpen] = useState(false);
-  const [, setFalBrowserOpen] = useState(false);
+  const [falBrowserOpen, setFalBrowserOpen] = useState(false);
   const panMode = tool === "pan" || spaceHeld;
 
   const autoSave = useAutoSave();
@@ -147,6 +148,11 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
           onClose={connections.closeQuickAdd}
         />
       )}
+      <FalModelBrowserDialog
+        open={falBrowserOpen}
+        onOpenChange={setFalBrowserOpen}
+        onSelect={factory.addModelNode}
+      />
     </div>
   );
 }
