@@ -184,7 +184,7 @@ describe("Fal OpenAPI documents", () => {
       {
         promptKey: "prompt",
         outputType: "image",
-        ports: ["prompt:text", "negative_prompt:text"],
+        ports: ["image_urls:image", "prompt:text", "negative_prompt:text"],
         parameters: [
           "rendering_speed",
           "style",
@@ -221,7 +221,7 @@ describe("Fal OpenAPI documents", () => {
       {
         promptKey: "prompt",
         outputType: "video",
-        ports: ["prompt:text"],
+        ports: ["prompt:text", "image_urls:image"],
         parameters: ["duration", "aspect_ratio"],
         details: [{ key: "aspect_ratio", options: ["16:9", "9:16", "1:1"], defaultValue: "16:9" }],
       },
@@ -394,7 +394,12 @@ describe("Fal OpenAPI documents", () => {
       {
         promptKey: "prompt",
         outputType: "video",
-        ports: ["prompt:text", "start_image_url:image!", "end_image_url:image"],
+        ports: [
+          "prompt:text",
+          "start_image_url:image!",
+          "middle_image_urls:image",
+          "end_image_url:image",
+        ],
         parameters: ["duration", "resolution"],
         details: [
           { key: "duration", type: "number", min: 3, max: 30, step: 1, defaultValue: 5 },

@@ -114,6 +114,10 @@ describe("mediaPortType", () => {
     ["clip", { format: "uri", description: "A video to trim" }, text, "video", "image"],
     ["clip", { format: "uri", description: "Speech to transcribe" }, text, "audio", "image"],
     ["face_image", { items: { format: "uri" } }, { type: "array" }, "image", "image"],
+    // A list named for its URLs holds files; a text of that name does not.
+    ["image_urls", { description: "Style references" }, { type: "array" }, "image", undefined],
+    ["video_uris", {}, { type: "array" }, "video", undefined],
+    ["image_urls", {}, text, undefined, undefined],
     [
       "start",
       { anyOf: [{ type: "string", format: "uri" }, { type: "null" }] },

@@ -30,10 +30,14 @@ function hasUriItems(schema: unknown): boolean {
   return isUri(ownObject(schema, "items"));
 }
 
-function hasUrlSuffix(k: string): boolean {
+// A list named for its URLs ("image_urls") holds files as surely as a single
+// "image_url" does, whether or not its description says so.
+function hasUrlSuffix(k: string, resolved: ResolvedType): boolean {
+  if (falNonMediaUrlKeys.includes(k)) return false;
+  if (k.endsWith("_url") || k.endsWith("_uri") || k.endsWith("_path")) return true;
   return (
-    (k.endsWith("_url") || k.endsWith("_uri") || k.endsWith("_path")) &&
-    !falNonMediaUrlKeys.includes(k)
+    resolved.type === "array" &&
+    (k.endsWith("_urls") || k.endsWith("_uris") || k.endsWith("_paths"))
   );
 }
 
@@ -50,7 +54,7 @@ export function mediaPortType(
     describesUrl(property, resolved) ||
     hasUriItems(property) ||
     anyOf.some((member) => isUri(member) || hasUriItems(member)) ||
-    hasUrlSuffix(k);
+    hasUrlSuffix(k, resolved);
   if (!urlLike) return undefined;
   if (containsAnyWord(k, videoWords)) return "video";
   if (containsAnyWord(k, audioWords)) return "audio";
