@@ -9,6 +9,7 @@ function AudioInlinePlayerComponent({ absolutePath }: { absolutePath: string }) 
   const [playing, setPlaying] = useState(false);
   const Toggle = playing ? icons.pause : icons.play;
   const Music = icons.music;
+  const fileName = fileNameOfPath(absolutePath);
 
   const toggle = () => {
     const element = audio.current;
@@ -39,7 +40,9 @@ function AudioInlinePlayerComponent({ absolutePath }: { absolutePath: string }) 
       </button>
       <div className="flex items-center gap-1.5 text-xs text-zinc-400">
         <Music className="size-3.5 shrink-0" />
-        <span className="max-w-[12.5rem] truncate">{fileNameOfPath(absolutePath)}</span>
+        <span className="max-w-[12.5rem] truncate" title={fileName}>
+          {fileName}
+        </span>
       </div>
     </div>
   );

@@ -72,6 +72,8 @@ function InputPortHandlesComponent({ ports, selected, disabledKeys }: InputPortH
               position={Position.Left}
               id={`port:${port.key}`}
               isConnectable={!disabled}
+              isConnectableStart={!disabled}
+              isConnectableEnd={!disabled}
               className={mergeClassNames(
                 "group/handle flex! items-center justify-center rounded-full!",
                 "border-0! bg-transparent!",
