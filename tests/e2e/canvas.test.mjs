@@ -44,7 +44,7 @@ function shownNodes(driver) {
       return {
         id: element.dataset.id,
         kind: [...element.classList].find((c) => c.startsWith("react-flow__node-")).slice(17),
-        title: element.querySelector(":scope > div > div")?.textContent ?? "",
+        title: element.querySelector("[data-node-title]")?.textContent ?? "",
         x, y,
         left: r.left, top: r.top,
         selected: element.classList.contains("selected"),

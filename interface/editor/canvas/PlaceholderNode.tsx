@@ -1,15 +1,13 @@
 import { Handle, Position, type NodeProps } from "@xyflow/react";
 import { memo } from "react";
+import { InputPortHandles } from "../../nodes/InputPortHandles";
+import { nodeHoverGroup } from "../../nodes/nodeHover";
 import { nodeModelConfig } from "../graph/nodeModelConfig";
 import type { WorkflowNode } from "../types";
-import { edgeColorForSource, portTypeColors } from "./portTypeColors";
+import { edgeColorForSource } from "./portTypeColors";
 
 const PORT_TOP = 40;
 const PORT_SPACING = 36;
-
-function portColor(type: string): string {
-  return (portTypeColors as Record<string, string>)[type] ?? "#a1a1aa";
-}
 
 /**
  * A plain frame for every node kind: its title, its output and the inputs
@@ -22,23 +20,15 @@ function PlaceholderNodeComponent({ data, selected }: NodeProps<WorkflowNode>) {
   const height = Math.max(96, PORT_TOP + PORT_SPACING * ports.length);
   return (
     <div
-      className={`relative w-60 rounded-2xl border bg-surface-node text-text-body ${
+      className={`${nodeHoverGroup} relative w-60 rounded-2xl border bg-surface-node text-text-body ${
         selected ? "border-primary" : "border-border"
       }`}
-      style={{ minHeight: height }}
+      style={{ minHeight: height / 16 + "rem" }}
     >
-      <div className="px-4 py-3 text-sm font-medium">{data.title ?? data.kind}</div>
-      {ports.map((port, index) => (
-        <Handle
-          key={port.key}
-          type="target"
-          id={`port:${port.key}`}
-          position={Position.Left}
-          title={port.label}
-          style={{ top: PORT_TOP + PORT_SPACING * index, borderColor: portColor(port.type) }}
-          className="size-3.5! border-2! bg-zinc-950!"
-        />
-      ))}
+      <div data-node-title="" className="px-4 py-3 text-sm font-medium">
+        {data.title ?? data.kind}
+      </div>
+      <InputPortHandles ports={ports} selected={selected} />
       <Handle
         type="source"
         position={Position.Right}

@@ -1,5 +1,6 @@
 import type { NodeTypes } from "@xyflow/react";
 import type { WorkflowNodeKind } from "../types";
+import { MediaUploadNode } from "../../media/MediaUploadNode";
 import { PlaceholderNode } from "./PlaceholderNode";
 
 /** The component of each node type; a node's `type` equals its data's `kind`. */
@@ -8,5 +9,5 @@ export const canvasNodeTypes: Record<WorkflowNodeKind, NodeTypes[string]> = {
   VideoNode: PlaceholderNode,
   TextNode: PlaceholderNode,
   AudioNode: PlaceholderNode,
-  MediaUploadNode: PlaceholderNode,
+  MediaUploadNode,
 };

@@ -1,0 +1,164 @@
+import type { NodeProps } from "@xyflow/react";
+import { memo, useCallback, useEffect, useState, type PointerEvent } from "react";
+import { mediaUploadCopyFromPath } from "../app/commands";
+import { mergeClassNames } from "../app/mergeClassNames";
+import { Button } from "../app/ui/button";
+import { icons } from "../app/ui/icons";
+import type { MediaUploadFlowNode } from "../editor/types";
+import { useWorkflowStore } from "../editor/workflowStore";
+import { nodeHoverGroup } from "../nodes/nodeHover";
+import { OutputPortHandle } from "../nodes/OutputPortHandle";
+import { AudioInlinePlayer } from "./AudioInlinePlayer";
+import { importMedia, openMediaDialog } from "./importMedia";
+import { MediaFullscreenDialog } from "./MediaFullscreenDialog";
+import type { MediaKind } from "./mediaFiles";
+import { toWebviewSrc } from "./mediaUrls";
+import { isStaleMedia, staleMediaReset } from "./staleMedia";
+import { VideoThumbPreview } from "./VideoThumbPreview";
+
+function mediaKindOf(outputType: unknown): MediaKind {
+  return outputType === "audio" || outputType === "video" ? outputType : "image";
+}
+
+const kindLooks = {
+  audio: { icon: icons.music, label: "Audio", ring: "border-sky-500" },
+  video: { icon: icons.video, label: "Video", ring: "border-emerald-500" },
+  image: { icon: icons.image, label: "Image", ring: "border-violet-500" },
+} as const;
+
+// Presses on the node's controls neither drag nor select the node.
+const stopPointerDown = (event: PointerEvent) => event.stopPropagation();
+
+function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadFlowNode>) {
+  const updateNode = useWorkflowStore((state) => state.updateNode);
+  const [fullscreen, setFullscreen] = useState(false);
+
+  const mediaUrl = typeof data.mediaUrl === "string" && data.mediaUrl !== "" ? data.mediaUrl : null;
+  const kind = mediaKindOf(data.outputType);
+  const look = kindLooks[kind];
+  const running = data.runState === "running";
+  const title = typeof data.title === "string" ? data.title : "Media Upload";
+
+  useEffect(() => {
+    if (isStaleMedia(data.mediaUrl)) updateNode(id, staleMediaReset);
+  }, [id, data.mediaUrl, updateNode]);
+
+  const { outputType, fileName, mimeType } = data;
+  const startImport = useCallback(() => {
+    void importMedia({
+      nodeId: id,
+      previous: { outputType, fileName, mimeType },
+      openDialog: openMediaDialog,
+      copyIntoUploads: mediaUploadCopyFromPath,
+      updateNode,
+    });
+  }, [id, outputType, fileName, mimeType, updateNode]);
+
+  const HeaderIcon = mediaUrl === null ? icons["file-up"] : look.icon;
+  const FileUp = icons["file-up"];
+  const Maximize = icons["maximize-2"];
+
+  return (
+    <div className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}>
+      <div
+        data-node-header=""
+        className={mergeClassNames(
+          "absolute right-0 bottom-full left-0 mb-2 flex cursor-grab items-center gap-2 rounded-lg",
+          "border border-white/10 bg-zinc-900/80 px-3 py-1.5 text-xs backdrop-blur-sm",
+          "transition-[opacity,translate] duration-200",
+          selected
+            ? "translate-y-0 opacity-100"
+            : "translate-y-1 opacity-0 group-hover/node:translate-y-0 group-hover/node:opacity-100",
+        )}
+      >
+        <HeaderIcon className="size-3.5 shrink-0 text-amber-400" />
+        <span data-node-title="" className="min-w-0 flex-1 truncate font-medium text-zinc-200">
+          {title}
+        </span>
+        <span className="text-zinc-500">{mediaUrl === null ? "Upload" : look.label}</span>
+      </div>
+
+      <div
+        className={mergeClassNames(
+          "relative min-h-[8.75rem] overflow-hidden rounded-2xl border bg-zinc-950",
+          selected ? "border-amber-500" : "border-zinc-800",
+        )}
+      >
+        {running && (
+          <div
+            data-testid="media-upload-progress"
+            className="absolute inset-x-0 top-0 z-10 h-0.5 animate-pulse bg-amber-500"
+          />
+        )}
+        {mediaUrl === null ? (
+          <div className="flex min-h-[8.75rem] items-center justify-center">
+            <FileUp className="size-8 text-zinc-700" />
+          </div>
+        ) : kind === "audio" ? (
+          <AudioInlinePlayer absolutePath={mediaUrl} />
+        ) : kind === "video" ? (
+          <VideoThumbPreview absolutePath={mediaUrl} />
+        ) : (
+          <img
+            src={toWebviewSrc(mediaUrl)}
+            alt={typeof fileName === "string" ? fileName : ""}
+            draggable={false}
+            className="block h-auto w-full"
+          />
+        )}
+
+        <div className="absolute top-2 right-2 z-10 opacity-0 transition-opacity group-hover/node:opacity-100">
+          <Button
+            variant="secondary"
+            size="icon-xs"
+            title="Fullscreen"
+            aria-label="Fullscreen"
+            disabled={mediaUrl === null}
+            className="nodrag nopan rounded-full"
+            onPointerDown={stopPointerDown}
+            onClick={() => setFullscreen(true)}
+          >
+            <Maximize />
+          </Button>
+        </div>
+
+        {(mediaUrl === null || selected) && (
+          <div className="pointer-events-none absolute inset-0 z-10 flex items-center justify-center">
+            <Button
+              variant="secondary"
+              size="sm"
+              className="nodrag nopan pointer-events-auto"
+              disabled={running}
+              onPointerDown={stopPointerDown}
+              onClick={startImport}
+            >
+              {running ? "Copying…" : mediaUrl !== null ? "Replace" : "Upload"}
+            </Button>
+          </div>
+        )}
+      </div>
+
+      <OutputPortHandle ringClassName={look.ring} />
+
+      {mediaUrl !== null && (
+        <MediaFullscreenDialog
+          open={fullscreen}
+          onOpenChange={setFullscreen}
+          kind={kind}
+          mediaUrl={mediaUrl}
+          title={title}
+        />
+      )}
+    </div>
+  );
+}
+
+function sameProps(
+  before: NodeProps<MediaUploadFlowNode>,
+  after: NodeProps<MediaUploadFlowNode>,
+): boolean {
+  return before.id === after.id && before.data === after.data && before.selected === after.selected;
+}
+
+/** The canvas node that brings one local image, video or audio file into a workflow. */
+export const MediaUploadNode = memo(MediaUploadNodeComponent, sameProps);
