@@ -6,7 +6,10 @@ function buildSetting(value: string | undefined, fallback: string): string {
 }
 
 /** The Fal request queue: `<base>/<endpoint id>`, `<base>/<app>/requests/<id>/…`. */
-export const falQueueBase = buildSetting(import.meta.env.VITE_FAL_QUEUE_BASE, "https://queue.fal.run");
+export const falQueueBase = buildSetting(
+  import.meta.env.VITE_FAL_QUEUE_BASE,
+  "https://queue.fal.run",
+);
 
 /** Fal file storage: `<base>/storage/upload/…`. */
 export const falStorageBase = buildSetting(

@@ -1,15 +1,8 @@
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  Outlet,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, expect, it, vi } from "vitest";
 import { useSettingsStore, whenApiKeysLoaded } from "../app/settingsStore";
+import { renderPageAt } from "../testing/renderPageAt";
 import { HomePage } from "./HomePage";
 import { useProjectStore } from "./projectStore";
 import type { ProjectRecord, WorkflowNode } from "./types";
@@ -37,25 +30,7 @@ beforeEach(async () => {
 });
 
 function renderHome() {
-  const rootRoute = createRootRoute({ component: Outlet });
-  const routeTree = rootRoute.addChildren([
-    createRoute({ getParentRoute: () => rootRoute, path: "/", component: HomePage }),
-    createRoute({
-      getParentRoute: () => rootRoute,
-      path: "/canvas",
-      component: () => <p>canvas page</p>,
-    }),
-    createRoute({
-      getParentRoute: () => rootRoute,
-      path: "/settings",
-      component: () => <p>settings page</p>,
-    }),
-  ]);
-  const router = createRouter({
-    routeTree,
-    history: createMemoryHistory({ initialEntries: ["/"] }),
-  });
-  render(<RouterProvider router={router} />);
+  const router = renderPageAt("/", HomePage);
   return { router, user: userEvent.setup() };
 }
 

@@ -5,7 +5,7 @@ import { useProjectStore } from "../projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
-import { renderCanvasPage } from "./renderCanvasPage";
+import { renderCanvasPage } from "../../testing/renderCanvasPage";
 
 function project(id: string, name: string, nodes: WorkflowNode[]): ProjectRecord {
   return {
@@ -47,7 +47,7 @@ describe("the canvas page", () => {
   test("without an active project it sends the user home", async () => {
     useProjectStore.setState({ activeProjectId: null });
     renderCanvasPage();
-    expect(await screen.findByText("Home page")).toBeTruthy();
+    expect(await screen.findByText("home page")).toBeTruthy();
   });
 
   test("opens the active project and shows its nodes, name and save state", async () => {
