@@ -1,4 +1,5 @@
 import type { Connection } from "@xyflow/react";
+import { isGeneratorNodeKind } from "../../models/nodeKinds";
 import { nodeModelConfig } from "../graph/nodeModelConfig";
 import { nodeOutputType } from "../graph/nodeOutputType";
 import { firstCompatiblePort } from "../graph/portCompatibility";
@@ -73,7 +74,7 @@ export function quickAddEdge(
   sourceId: string,
   newNode: WorkflowNode,
 ): WorkflowEdge | null {
-  if (newNode.data.kind === "MediaUploadNode") return null;
+  if (!isGeneratorNodeKind(newNode.data.kind)) return null;
   const config = nodeModelConfig(newNode.data);
   if (!config) return null;
   const outputType = sourceNode ? nodeOutputType(sourceNode.data) : "media";
@@ -85,6 +86,6 @@ export function quickAddEdge(
     source: sourceId,
     target: newNode.id,
     targetHandle: handle,
-    portType: (port?.type ?? null) as EdgePortType,
+    portType: port?.type ?? null,
   });
 }

@@ -1,3 +1,4 @@
+import { nodeCatalogue } from "../chrome/nodeCatalogue";
 import type { WorkflowNodeKind } from "../types";
 
 export type CanvasKeyAction =
@@ -14,13 +15,10 @@ export type CanvasKey = Pick<
   "key" | "code" | "repeat" | "ctrlKey" | "metaKey" | "altKey" | "shiftKey"
 >;
 
-const nodeShortcuts: Record<string, WorkflowNodeKind> = {
-  i: "ImageNode",
-  v: "VideoNode",
-  t: "TextNode",
-  a: "AudioNode",
-  u: "MediaUploadNode",
-};
+// The letters the add-node panel shows on its rows.
+const nodeShortcuts: Partial<Record<string, WorkflowNodeKind>> = Object.fromEntries(
+  nodeCatalogue.map((entry) => [entry.shortcut.toLowerCase(), entry.type]),
+);
 
 /** What a key press on the canvas does; null for nothing. The first matching row wins. */
 export function canvasKeyAction(event: CanvasKey): CanvasKeyAction | null {
