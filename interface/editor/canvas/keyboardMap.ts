@@ -1,4 +1,5 @@
 import { nodeCatalogue } from "../chrome/nodeCatalogue";
+import { isDialogOpen, isTextEntryTarget } from "./domQueries";
 import type { WorkflowNodeKind } from "../types";
 
 export type CanvasKeyAction =
@@ -44,23 +45,6 @@ export function preventsDefault(action: CanvasKeyAction): boolean {
     action.type === "redo" ||
     action.type === "selectAll" ||
     action.type === "duplicate"
-  );
-}
-
-export const DIALOG_SELECTOR = "[data-slot='dialog-overlay'], [role='dialog']";
-
-export function isDialogOpen(doc: Document): boolean {
-  return doc.querySelector(DIALOG_SELECTOR) !== null;
-}
-
-/** Keys typed into a text field, a list box or editable text belong to it, not to the canvas. */
-export function isTextEntryTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  return (
-    target instanceof HTMLInputElement ||
-    target instanceof HTMLTextAreaElement ||
-    target instanceof HTMLSelectElement ||
-    target.isContentEditable
   );
 }
 
