@@ -51,11 +51,16 @@ export function DialogOverlay({
 
 export function DialogContent({
   className,
+  overlayClassName,
   children,
   showCloseButton = true,
   onWheel,
   ...props
-}: ComponentProps<typeof DialogPrimitive.Content> & { showCloseButton?: boolean }) {
+}: ComponentProps<typeof DialogPrimitive.Content> & {
+  showCloseButton?: boolean;
+  /** Classes for the backdrop behind the panel. */
+  overlayClassName?: string;
+}) {
   const [titleCount, setTitleCount] = useState(0);
   const registerTitle = useMemo(
     () => (delta: number) => setTitleCount((count) => count + delta),
@@ -65,7 +70,7 @@ export function DialogContent({
   const CloseIcon = icons.x;
   return (
     <DialogPortal>
-      <DialogOverlay />
+      <DialogOverlay className={overlayClassName} />
       <DialogPrimitive.Content
         data-slot="dialog-content"
         aria-describedby={undefined}
