@@ -28,10 +28,13 @@ export type Settings = PersistedSettings & {
   replicateApiKey: string | null;
 };
 
+/** Whether a key set by the user is kept for the next start; if not, why. */
+export type KeySaveResult = { saved: true } | { saved: false; error: string };
+
 export type SettingsState = Settings & {
-  /** Sets the key at once; resolves to whether the credential store then holds it. */
-  setFalApiKey: (key: string | null) => Promise<boolean>;
-  setReplicateApiKey: (key: string | null) => Promise<boolean>;
+  /** Sets the key at once, then in the credential store; never rejects. */
+  setFalApiKey: (key: string | null) => Promise<KeySaveResult>;
+  setReplicateApiKey: (key: string | null) => Promise<KeySaveResult>;
   setOutputDirectory: (path: string) => void;
   /** Sets `theme`, and `isDarkTheme` to whether it is "dark". */
   setTheme: (theme: string) => void;
@@ -66,10 +69,10 @@ const persistedKeyChecks: { [K in keyof PersistedSettings]: (value: unknown) => 
 const legacyKeys: Partial<Record<CredentialName, string>> = {};
 
 /**
- * Bumped by every set of a key: a credential read that was started before
- * the user changed the key must not bring the old value back.
+ * Set by every set of a key: the start-up read of the credential store must
+ * not bring an older value back over the user's.
  */
-const keyGeneration: Record<CredentialName, number> = { falApiKey: 0, replicateApiKey: 0 };
+const keySetByUser: Record<CredentialName, boolean> = { falApiKey: false, replicateApiKey: false };
 
 function checkStoredSettings(parsed: unknown): StoredRecordCheck<Partial<Settings>> {
   if (!isRecord(parsed) || !isRecord(parsed.state))
@@ -120,22 +123,43 @@ function rewriteRecord(): void {
   useSettingsStore.setState({});
 }
 
-async function storeApiKey(name: CredentialName, key: string | null): Promise<boolean> {
-  keyGeneration[name] += 1;
+/** Whether the stored record still holds a key (it could not be written). */
+function storedRecordHolds(name: CredentialName): boolean {
+  try {
+    const parsed: unknown = JSON.parse(window.localStorage.getItem(SETTINGS_STORAGE_KEY) ?? "null");
+    if (!isRecord(parsed) || !isRecord(parsed.state)) return false;
+    const value = parsed.state[name];
+    return typeof value === "string" && value !== "";
+  } catch {
+    return false;
+  }
+}
+
+async function storeApiKey(name: CredentialName, key: string | null): Promise<KeySaveResult> {
+  keySetByUser[name] = true;
   useSettingsStore.setState(keyPatch(name, key));
+  // The user's key replaces one still waiting in an older record, whether or
+  // not the credential store takes it: left there, it would be moved back in
+  // at the next start.
+  if (name in legacyKeys) {
+    delete legacyKeys[name];
+    rewriteRecord();
+  }
+  // A move of that older key started at start-up goes first, so that it
+  // cannot land after the user's own write.
+  await legacyKeysMoved;
   try {
     if (key) await writeCredential(name, key);
     else await deleteCredential(name);
   } catch (err) {
     console.error(`[settings] could not save ${name} in the credential store:`, err);
-    return false;
+    return { saved: false, error: String(err) };
   }
-  // The new key replaces any older one still waiting in the record.
-  if (name in legacyKeys) {
-    delete legacyKeys[name];
-    rewriteRecord();
+  if (storedRecordHolds(name)) {
+    console.error(`[settings] the older key under ${name} could not leave the settings record`);
+    return { saved: false, error: "The settings record could not be written" };
   }
-  return true;
+  return { saved: true };
 }
 
 export const useSettingsStore = create<SettingsState>()(
@@ -179,8 +203,6 @@ async function moveLegacyKey(name: CredentialName, key: string): Promise<boolean
 }
 
 async function loadApiKey(name: CredentialName): Promise<void> {
-  const generation = keyGeneration[name];
-  const before = useSettingsStore.getState()[name];
   let key: string | null;
   try {
     key = await readCredential(name);
@@ -190,22 +212,23 @@ async function loadApiKey(name: CredentialName): Promise<void> {
   }
   // A key that could not be moved is still usable from the record.
   key ??= legacyKeys[name] ?? null;
-  // Whoever set the key meanwhile has the newer value.
-  const unchanged =
-    keyGeneration[name] === generation && useSettingsStore.getState()[name] === before;
-  if (unchanged) useSettingsStore.setState(keyPatch(name, key));
+  // Whoever set the key since the store was created has the newer value.
+  const untouched = !keySetByUser[name] && useSettingsStore.getState()[name] === null;
+  if (untouched) useSettingsStore.setState(keyPatch(name, key));
 }
 
-async function loadApiKeys(): Promise<void> {
+async function moveLegacyKeys(): Promise<void> {
   const pending = credentialNames.filter((name) => legacyKeys[name] !== undefined);
   const moved = await Promise.all(
     pending.map((name) => moveLegacyKey(name, legacyKeys[name] ?? "")),
   );
   if (moved.some(Boolean)) rewriteRecord();
-  await Promise.all(credentialNames.map(loadApiKey));
 }
 
-const apiKeysLoaded = loadApiKeys();
+const legacyKeysMoved = moveLegacyKeys();
+const apiKeysLoaded = legacyKeysMoved.then(() =>
+  Promise.all(credentialNames.map(loadApiKey)).then(() => {}),
+);
 
 /** Settles once the API keys have been read from the credential store at start. */
 export function whenApiKeysLoaded(): Promise<void> {
