@@ -9,8 +9,8 @@ import {
 } from "./credentials";
 import { createPersistedStorage, isRecord, type StoredRecordCheck } from "./persistedStorage";
 
-export const SETTINGS_STORAGE_KEY = "vellarion-settings";
-export const SETTINGS_STORE_VERSION = 0;
+const SETTINGS_STORAGE_KEY = "vellarion-settings";
+const SETTINGS_STORE_VERSION = 0;
 
 /** The settings kept in local storage; the API keys live in the credential store. */
 export type PersistedSettings = {

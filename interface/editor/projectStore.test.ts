@@ -41,10 +41,6 @@ function ids(store: Store): string[] {
   return store.getState().projects.map((p) => p.id);
 }
 
-function stored(): unknown {
-  return JSON.parse(localStorage.getItem(KEY) ?? "null");
-}
-
 function backups(): [string, string][] {
   return Object.keys(localStorage)
     .filter((k) => k.startsWith(`${KEY}:unreadable-`))

@@ -3,7 +3,7 @@ import { isGeneratorNodeKind } from "../../models/nodeKinds";
 import { nodeModelConfig } from "../graph/nodeModelConfig";
 import { nodeOutputType } from "../graph/nodeOutputType";
 import { firstCompatiblePort } from "../graph/portCompatibility";
-import { portTypeForHandle } from "../graph/portTypeForHandle";
+import { portKeyOfHandle, portTypeForHandle } from "../graph/portTypeForHandle";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../types";
 import { outputEdge, type EdgePortType } from "./edgeData";
 import { idsOf, uniqueTimedId } from "./timedIds";
@@ -41,7 +41,7 @@ export function inputDropPlan(
   handleId: string | null | undefined,
   nodeData: unknown,
 ): InputDropPlan {
-  const key = typeof handleId === "string" && handleId.startsWith("port:") ? handleId.slice(5) : "";
+  const key = portKeyOfHandle(handleId) ?? "";
   const port = nodeModelConfig(nodeData)?.ports.find((p) => p.key === key);
   const portType: string = port ? port.type : "text";
   return { kind: mediaPortTypes.includes(portType) ? "MediaUploadNode" : "TextNode", portType };

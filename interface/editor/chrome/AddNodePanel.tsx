@@ -1,9 +1,8 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { Icon } from "../../app/ui/icons";
+import { Icon, type IconComponent } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import {
   filterNodeCatalogue,
-  type ChromeIcon,
   type NodeCatalogueEntry,
   type NodeToolboxEntry,
 } from "./nodeCatalogue";
@@ -123,7 +122,7 @@ function Group({ heading, children }: { heading: string; children: ReactNode }) 
 }
 
 type RowLook = {
-  icon: ChromeIcon;
+  icon: IconComponent;
   iconBg: string;
   iconColor: string;
   hoverBg: string;
