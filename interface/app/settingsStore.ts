@@ -74,13 +74,33 @@ const legacyKeys: Partial<Record<CredentialName, string>> = {};
  */
 const keySetByUser: Record<CredentialName, boolean> = { falApiKey: false, replicateApiKey: false };
 
-function checkStoredSettings(parsed: unknown): StoredRecordCheck<Partial<Settings>> {
-  if (!isRecord(parsed) || !isRecord(parsed.state))
-    return { kind: "reject", reason: "no state object" };
-  if (typeof parsed.version === "number" && parsed.version !== SETTINGS_STORE_VERSION) {
-    return { kind: "reject", reason: `version ${parsed.version} is not ${SETTINGS_STORE_VERSION}` };
+/** The stored state of a record the store can use, or why it cannot. */
+function usableState(
+  parsed: unknown,
+): { usable: true; state: Record<string, unknown> } | { usable: false; reason: string } {
+  if (!isRecord(parsed) || !isRecord(parsed.state)) {
+    return { usable: false, reason: "no state object" };
   }
-  const stored = parsed.state;
+  if (typeof parsed.version === "number" && parsed.version !== SETTINGS_STORE_VERSION) {
+    return { usable: false, reason: `version ${parsed.version} is not ${SETTINGS_STORE_VERSION}` };
+  }
+  return { usable: true, state: parsed.state };
+}
+
+/** The API keys that a usable record still holds. */
+function keysInRecord(stored: Record<string, unknown>): Partial<Record<CredentialName, string>> {
+  const keys: Partial<Record<CredentialName, string>> = {};
+  for (const name of credentialNames) {
+    const value = stored[name];
+    if (typeof value === "string" && value !== "") keys[name] = value;
+  }
+  return keys;
+}
+
+function checkStoredSettings(parsed: unknown): StoredRecordCheck<Partial<Settings>> {
+  const usable = usableState(parsed);
+  if (!usable.usable) return { kind: "reject", reason: usable.reason };
+  const stored = usable.state;
   const state: Record<string, unknown> = {};
   let repaired = false;
   for (const key of Object.keys(persistedKeyChecks) as (keyof PersistedSettings)[]) {
@@ -88,10 +108,7 @@ function checkStoredSettings(parsed: unknown): StoredRecordCheck<Partial<Setting
     if (persistedKeyChecks[key](stored[key])) state[key] = stored[key];
     else repaired = true;
   }
-  for (const name of credentialNames) {
-    const value = stored[name];
-    if (typeof value === "string" && value !== "") legacyKeys[name] = value;
-  }
+  Object.assign(legacyKeys, keysInRecord(stored));
   return {
     kind: "accept",
     value: { state: state as Partial<Settings>, version: SETTINGS_STORE_VERSION },
@@ -123,13 +140,12 @@ function rewriteRecord(): void {
   useSettingsStore.setState({});
 }
 
-/** Whether the stored record still holds a key (it could not be written). */
+/** Whether the next start would still find a key in the stored record (it could not be written). */
 function storedRecordHolds(name: CredentialName): boolean {
   try {
     const parsed: unknown = JSON.parse(window.localStorage.getItem(SETTINGS_STORAGE_KEY) ?? "null");
-    if (!isRecord(parsed) || !isRecord(parsed.state)) return false;
-    const value = parsed.state[name];
-    return typeof value === "string" && value !== "";
+    const usable = usableState(parsed);
+    return usable.usable && keysInRecord(usable.state)[name] !== undefined;
   } catch {
     return false;
   }
