@@ -18,6 +18,6 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["{app,editor,models,nodes,media,gallery}/**/*.test.{ts,tsx}"],
-    setupFiles: ["./tools/testSetup.ts"],
+    setupFiles: ["./testing/setup.ts"],
   },
 });

@@ -4,11 +4,11 @@ import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { routeTree } from "./router";
 import { useSettingsStore } from "./settingsStore";
-import { fakeBridge } from "./updates/fakeBridge";
+import { fakeBridge } from "../testing/fakeBridge";
 import { useUpdateContext } from "./updates/UpdateContext";
 
 vi.mock("./invoke", async () => {
-  const { fakeBridge } = await import("./updates/fakeBridge");
+  const { fakeBridge } = await import("../testing/fakeBridge");
   // The settings store reads the API keys as soon as it is imported.
   fakeBridge.on("plugin:credentials|get", () => null);
   return { invoke: fakeBridge.invoke };

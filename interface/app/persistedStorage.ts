@@ -1,4 +1,5 @@
 import type { PersistStorage, StorageValue } from "zustand/middleware";
+import { keepUnreadableCopy } from "./unreadableCopies";
 
 /**
  * What a store makes of a stored record:
@@ -23,9 +24,9 @@ function browserStorage(): Storage {
 /**
  * Local-storage persistence that never loses a stored record it cannot use:
  * an unreadable, foreign or damaged record is copied aside under
- * "<key>:unreadable-<time>" before the store may write over it. When it can
- * be neither read nor copied, the store keeps working in memory only and
- * leaves the stored text as it is. Write failures (storage full) are logged,
+ * "<key>:unreadable-<time>" (unreadableCopies) before the store may write
+ * over it. When it can be neither read nor copied, the store keeps working
+ * in memory only and leaves the stored text as it is. Write failures (storage full) are logged,
  * never thrown into the action that changed the store.
  */
 export function createPersistedStorage<S>({
@@ -35,11 +36,10 @@ export function createPersistedStorage<S>({
   let writesBlocked = false;
 
   function setAside(name: string, text: string, reason: string): void {
-    const backupKey = `${name}:unreadable-${Date.now()}`;
     try {
-      browserStorage().setItem(backupKey, text);
+      const { key, isNew } = keepUnreadableCopy(browserStorage(), name, text, Date.now());
       console.error(
-        `${logPrefix} stored data not usable (${reason}); kept a copy under "${backupKey}"`,
+        `${logPrefix} stored data not usable (${reason}); ${isNew ? "kept a copy" : "a copy is kept"} under "${key}"`,
       );
     } catch (err) {
       writesBlocked = true;

@@ -7,6 +7,8 @@ const credentials = vi.hoisted(() => ({
   failReads: false,
   /** When set, reads wait for it. */
   readGate: null as Promise<void> | null,
+  /** When set, the next write (only that one) waits for it before it lands. */
+  nextWriteGate: null as Promise<void> | null,
   calls: [] as [string, unknown][],
 }));
 
@@ -22,10 +24,14 @@ vi.mock("./invoke", () => ({
         if (credentials.failReads) throw "Credential store unavailable: no keyring";
         return value;
       }
-      case "plugin:credentials|set":
+      case "plugin:credentials|set": {
         if (credentials.failWrites) throw "Credential store unavailable: no keyring";
+        const gate = credentials.nextWriteGate;
+        credentials.nextWriteGate = null;
+        if (gate) await gate;
         credentials.entries.set(args.name, args.value ?? "");
         return null;
+      }
       case "plugin:credentials|delete":
         if (credentials.failWrites) throw "Credential store unavailable: no keyring";
         credentials.entries.delete(args.name);
@@ -80,6 +86,7 @@ beforeEach(() => {
   credentials.failWrites = false;
   credentials.failReads = false;
   credentials.readGate = null;
+  credentials.nextWriteGate = null;
   credentials.calls = [];
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
@@ -181,7 +188,7 @@ describe("API keys", () => {
     const { useSettingsStore } = await started();
     const saved = useSettingsStore.getState().setFalApiKey("fal-1");
     expect(useSettingsStore.getState().falApiKey).toBe("fal-1");
-    expect(await saved).toBe(true);
+    expect(await saved).toEqual({ saved: true });
     expect(credentials.entries.get("falApiKey")).toBe("fal-1");
 
     await useSettingsStore.getState().setReplicateApiKey("r8-1");
@@ -204,7 +211,7 @@ describe("API keys", () => {
     async (_c, value) => {
       credentials.entries.set("falApiKey", "old");
       const { useSettingsStore } = await started();
-      expect(await useSettingsStore.getState().setFalApiKey(value)).toBe(true);
+      expect(await useSettingsStore.getState().setFalApiKey(value)).toEqual({ saved: true });
       expect(useSettingsStore.getState().falApiKey).toBe(value);
       expect(credentials.entries.has("falApiKey")).toBe(false);
       const restarted = await started();
@@ -215,7 +222,10 @@ describe("API keys", () => {
   it("a failed credential write is reported by the promise, not thrown", async () => {
     const { useSettingsStore } = await started();
     credentials.failWrites = true;
-    await expect(useSettingsStore.getState().setFalApiKey("fal-2")).resolves.toBe(false);
+    await expect(useSettingsStore.getState().setFalApiKey("fal-2")).resolves.toEqual({
+      saved: false,
+      error: "Credential store unavailable: no keyring",
+    });
     expect(useSettingsStore.getState().falApiKey).toBe("fal-2");
     expect(console.error).toHaveBeenCalled();
     expect(JSON.stringify(vi.mocked(console.error).mock.calls)).not.toContain("fal-2");
@@ -305,5 +315,61 @@ describe("API keys", () => {
     const restarted = await started();
     expect(credentials.entries.get("falApiKey")).toBe("fal-new");
     expect(restarted.useSettingsStore.getState().falApiKey).toBe("fal-new");
+  });
+
+  it.each([
+    ["removed", null],
+    ["changed", "fal-new"],
+  ])(
+    "a key %s while the credential store is unavailable does not come back from the older record",
+    async (_case, value) => {
+      localStorage.setItem(KEY, '{"state":{"falApiKey":"fal-legacy","uiScale":1.1},"version":0}');
+      credentials.failWrites = true;
+      const { useSettingsStore } = await started();
+      expect(useSettingsStore.getState().falApiKey).toBe("fal-legacy");
+
+      const result = await useSettingsStore.getState().setFalApiKey(value);
+      expect(result).toEqual({ saved: false, error: "Credential store unavailable: no keyring" });
+      expect(useSettingsStore.getState().falApiKey).toBe(value);
+      expect(storedState()).toEqual(expect.objectContaining({ uiScale: 1.1 }));
+      expect(storedState()).not.toHaveProperty("falApiKey");
+
+      credentials.failWrites = false;
+      const restarted = await started();
+      expect(restarted.useSettingsStore.getState().falApiKey).toBeNull();
+      expect(credentials.entries.has("falApiKey")).toBe(false);
+    },
+  );
+
+  it("reports a key as not kept while the older record holding one cannot be rewritten", async () => {
+    localStorage.setItem(KEY, '{"state":{"falApiKey":"fal-legacy"},"version":0}');
+    credentials.failWrites = true;
+    const { useSettingsStore } = await started();
+    credentials.failWrites = false;
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, k, v) {
+      if (k === KEY) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      setItem.call(this, k, v);
+    });
+    await expect(useSettingsStore.getState().setFalApiKey("fal-new")).resolves.toEqual({
+      saved: false,
+      error: "The settings record could not be written",
+    });
+  });
+
+  it("a key set while the older key is still being moved at start is the one kept", async () => {
+    localStorage.setItem(KEY, '{"state":{"falApiKey":"fal-legacy"},"version":0}');
+    // The move's write is slow to land.
+    let landMove = () => {};
+    credentials.nextWriteGate = new Promise<void>((resolve) => (landMove = resolve));
+    const { useSettingsStore, whenApiKeysLoaded } = await start();
+    const saved = useSettingsStore.getState().setFalApiKey("fal-new");
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    landMove();
+    await whenApiKeysLoaded();
+    expect(await saved).toEqual({ saved: true });
+    expect(credentials.entries.get("falApiKey")).toBe("fal-new");
+    expect(useSettingsStore.getState().falApiKey).toBe("fal-new");
+    expect(storedState()).not.toHaveProperty("falApiKey");
   });
 });

@@ -9,8 +9,8 @@ import {
 } from "./credentials";
 import { createPersistedStorage, isRecord, type StoredRecordCheck } from "./persistedStorage";
 
-export const SETTINGS_STORAGE_KEY = "vellarion-settings";
-export const SETTINGS_STORE_VERSION = 0;
+const SETTINGS_STORAGE_KEY = "vellarion-settings";
+const SETTINGS_STORE_VERSION = 0;
 
 /** The settings kept in local storage; the API keys live in the credential store. */
 export type PersistedSettings = {
@@ -28,10 +28,13 @@ export type Settings = PersistedSettings & {
   replicateApiKey: string | null;
 };
 
+/** Whether a key set by the user is kept for the next start; if not, why. */
+export type KeySaveResult = { saved: true } | { saved: false; error: string };
+
 export type SettingsState = Settings & {
-  /** Sets the key at once; resolves to whether the credential store then holds it. */
-  setFalApiKey: (key: string | null) => Promise<boolean>;
-  setReplicateApiKey: (key: string | null) => Promise<boolean>;
+  /** Sets the key at once, then in the credential store; never rejects. */
+  setFalApiKey: (key: string | null) => Promise<KeySaveResult>;
+  setReplicateApiKey: (key: string | null) => Promise<KeySaveResult>;
   setOutputDirectory: (path: string) => void;
   /** Sets `theme`, and `isDarkTheme` to whether it is "dark". */
   setTheme: (theme: string) => void;
@@ -66,18 +69,38 @@ const persistedKeyChecks: { [K in keyof PersistedSettings]: (value: unknown) => 
 const legacyKeys: Partial<Record<CredentialName, string>> = {};
 
 /**
- * Bumped by every set of a key: a credential read that was started before
- * the user changed the key must not bring the old value back.
+ * Set by every set of a key: the start-up read of the credential store must
+ * not bring an older value back over the user's.
  */
-const keyGeneration: Record<CredentialName, number> = { falApiKey: 0, replicateApiKey: 0 };
+const keySetByUser: Record<CredentialName, boolean> = { falApiKey: false, replicateApiKey: false };
+
+/** The stored state of a record the store can use, or why it cannot. */
+function usableState(
+  parsed: unknown,
+): { usable: true; state: Record<string, unknown> } | { usable: false; reason: string } {
+  if (!isRecord(parsed) || !isRecord(parsed.state)) {
+    return { usable: false, reason: "no state object" };
+  }
+  if (typeof parsed.version === "number" && parsed.version !== SETTINGS_STORE_VERSION) {
+    return { usable: false, reason: `version ${parsed.version} is not ${SETTINGS_STORE_VERSION}` };
+  }
+  return { usable: true, state: parsed.state };
+}
+
+/** The API keys that a usable record still holds. */
+function keysInRecord(stored: Record<string, unknown>): Partial<Record<CredentialName, string>> {
+  const keys: Partial<Record<CredentialName, string>> = {};
+  for (const name of credentialNames) {
+    const value = stored[name];
+    if (typeof value === "string" && value !== "") keys[name] = value;
+  }
+  return keys;
+}
 
 function checkStoredSettings(parsed: unknown): StoredRecordCheck<Partial<Settings>> {
-  if (!isRecord(parsed) || !isRecord(parsed.state))
-    return { kind: "reject", reason: "no state object" };
-  if (typeof parsed.version === "number" && parsed.version !== SETTINGS_STORE_VERSION) {
-    return { kind: "reject", reason: `version ${parsed.version} is not ${SETTINGS_STORE_VERSION}` };
-  }
-  const stored = parsed.state;
+  const usable = usableState(parsed);
+  if (!usable.usable) return { kind: "reject", reason: usable.reason };
+  const stored = usable.state;
   const state: Record<string, unknown> = {};
   let repaired = false;
   for (const key of Object.keys(persistedKeyChecks) as (keyof PersistedSettings)[]) {
@@ -85,10 +108,7 @@ function checkStoredSettings(parsed: unknown): StoredRecordCheck<Partial<Setting
     if (persistedKeyChecks[key](stored[key])) state[key] = stored[key];
     else repaired = true;
   }
-  for (const name of credentialNames) {
-    const value = stored[name];
-    if (typeof value === "string" && value !== "") legacyKeys[name] = value;
-  }
+  Object.assign(legacyKeys, keysInRecord(stored));
   return {
     kind: "accept",
     value: { state: state as Partial<Settings>, version: SETTINGS_STORE_VERSION },
@@ -120,22 +140,42 @@ function rewriteRecord(): void {
   useSettingsStore.setState({});
 }
 
-async function storeApiKey(name: CredentialName, key: string | null): Promise<boolean> {
-  keyGeneration[name] += 1;
+/** Whether the next start would still find a key in the stored record (it could not be written). */
+function storedRecordHolds(name: CredentialName): boolean {
+  try {
+    const parsed: unknown = JSON.parse(window.localStorage.getItem(SETTINGS_STORAGE_KEY) ?? "null");
+    const usable = usableState(parsed);
+    return usable.usable && keysInRecord(usable.state)[name] !== undefined;
+  } catch {
+    return false;
+  }
+}
+
+async function storeApiKey(name: CredentialName, key: string | null): Promise<KeySaveResult> {
+  keySetByUser[name] = true;
   useSettingsStore.setState(keyPatch(name, key));
+  // The user's key replaces one still waiting in an older record, whether or
+  // not the credential store takes it: left there, it would be moved back in
+  // at the next start.
+  if (name in legacyKeys) {
+    delete legacyKeys[name];
+    rewriteRecord();
+  }
+  // A move of that older key started at start-up goes first, so that it
+  // cannot land after the user's own write.
+  await legacyKeysMoved;
   try {
     if (key) await writeCredential(name, key);
     else await deleteCredential(name);
   } catch (err) {
     console.error(`[settings] could not save ${name} in the credential store:`, err);
-    return false;
+    return { saved: false, error: String(err) };
   }
-  // The new key replaces any older one still waiting in the record.
-  if (name in legacyKeys) {
-    delete legacyKeys[name];
-    rewriteRecord();
+  if (storedRecordHolds(name)) {
+    console.error(`[settings] the older key under ${name} could not leave the settings record`);
+    return { saved: false, error: "The settings record could not be written" };
   }
-  return true;
+  return { saved: true };
 }
 
 export const useSettingsStore = create<SettingsState>()(
@@ -179,8 +219,6 @@ async function moveLegacyKey(name: CredentialName, key: string): Promise<boolean
 }
 
 async function loadApiKey(name: CredentialName): Promise<void> {
-  const generation = keyGeneration[name];
-  const before = useSettingsStore.getState()[name];
   let key: string | null;
   try {
     key = await readCredential(name);
@@ -190,22 +228,23 @@ async function loadApiKey(name: CredentialName): Promise<void> {
   }
   // A key that could not be moved is still usable from the record.
   key ??= legacyKeys[name] ?? null;
-  // Whoever set the key meanwhile has the newer value.
-  const unchanged =
-    keyGeneration[name] === generation && useSettingsStore.getState()[name] === before;
-  if (unchanged) useSettingsStore.setState(keyPatch(name, key));
+  // Whoever set the key since the store was created has the newer value.
+  const untouched = !keySetByUser[name] && useSettingsStore.getState()[name] === null;
+  if (untouched) useSettingsStore.setState(keyPatch(name, key));
 }
 
-async function loadApiKeys(): Promise<void> {
+async function moveLegacyKeys(): Promise<void> {
   const pending = credentialNames.filter((name) => legacyKeys[name] !== undefined);
   const moved = await Promise.all(
     pending.map((name) => moveLegacyKey(name, legacyKeys[name] ?? "")),
   );
   if (moved.some(Boolean)) rewriteRecord();
-  await Promise.all(credentialNames.map(loadApiKey));
 }
 
-const apiKeysLoaded = loadApiKeys();
+const legacyKeysMoved = moveLegacyKeys();
+const apiKeysLoaded = legacyKeysMoved.then(() =>
+  Promise.all(credentialNames.map(loadApiKey)).then(() => {}),
+);
 
 /** Settles once the API keys have been read from the credential store at start. */
 export function whenApiKeysLoaded(): Promise<void> {

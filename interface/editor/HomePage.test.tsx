@@ -1,15 +1,8 @@
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  Outlet,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, expect, it, vi } from "vitest";
 import { useSettingsStore, whenApiKeysLoaded } from "../app/settingsStore";
+import { renderPageAt } from "../testing/renderPageAt";
 import { HomePage } from "./HomePage";
 import { useProjectStore } from "./projectStore";
 import type { ProjectRecord, WorkflowNode } from "./types";
@@ -37,25 +30,7 @@ beforeEach(async () => {
 });
 
 function renderHome() {
-  const rootRoute = createRootRoute({ component: Outlet });
-  const routeTree = rootRoute.addChildren([
-    createRoute({ getParentRoute: () => rootRoute, path: "/", component: HomePage }),
-    createRoute({
-      getParentRoute: () => rootRoute,
-      path: "/canvas",
-      component: () => <p>canvas page</p>,
-    }),
-    createRoute({
-      getParentRoute: () => rootRoute,
-      path: "/settings",
-      component: () => <p>settings page</p>,
-    }),
-  ]);
-  const router = createRouter({
-    routeTree,
-    history: createMemoryHistory({ initialEntries: ["/"] }),
-  });
-  render(<RouterProvider router={router} />);
+  const router = renderPageAt("/", HomePage);
   return { router, user: userEvent.setup() };
 }
 
@@ -303,6 +278,31 @@ it("duplicates from the menu, keeping the user on the home page with the copy fi
   expect(screen.getByText("3 workflows")).toBeTruthy();
   expect(router.state.location.pathname).toBe("/");
 });
+
+it.each([
+  ["New Workflow", "New"],
+  ["Delete Workflow", "Delete"],
+])(
+  "the %s dialog keeps the wheel from the page, over its darker backdrop",
+  async (title, opener) => {
+    seed({ name: "Plan" });
+    const { user } = renderHome();
+    await screen.findByText("Plan");
+    if (opener === "New") await user.click(screen.getByRole("button", { name: "New" }));
+    else await chooseFromMenu(user, "Plan", "Delete");
+    const dialog = await screen.findByRole("dialog", { name: title });
+    const overlay = document.querySelector<HTMLElement>("[data-slot='dialog-overlay']")!;
+    expect(overlay.className).toContain("bg-black/60");
+    expect(overlay.className).not.toContain("bg-black/50");
+
+    const windowWheel = vi.fn();
+    window.addEventListener("wheel", windowWheel);
+    fireEvent.wheel(dialog);
+    fireEvent.wheel(overlay);
+    window.removeEventListener("wheel", windowWheel);
+    expect(windowWheel).not.toHaveBeenCalled();
+  },
+);
 
 it("deletes only after confirmation", async () => {
   seed({ name: "Keep" }, { name: "Plan" });

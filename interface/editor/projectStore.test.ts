@@ -41,10 +41,6 @@ function ids(store: Store): string[] {
   return store.getState().projects.map((p) => p.id);
 }
 
-function stored(): unknown {
-  return JSON.parse(localStorage.getItem(KEY) ?? "null");
-}
-
 function backups(): [string, string][] {
   return Object.keys(localStorage)
     .filter((k) => k.startsWith(`${KEY}:unreadable-`))
@@ -304,6 +300,17 @@ describe("project store persistence", () => {
     store.getState().createProject("After");
     expect(store.getState().projects).toHaveLength(1);
     expect(backups()).toEqual([[`${KEY}:unreadable-1234`, text]]);
+  });
+
+  it("copies a record that stays unreadable once, however often the app starts", async () => {
+    const text = '{"state":{"projects":[],"activeProjectId":null},"version":2}';
+    localStorage.setItem(KEY, text);
+    for (let start = 0; start < 3; start += 1) {
+      vi.spyOn(Date, "now").mockReturnValue(1000 + start);
+      await freshStore();
+    }
+    expect(localStorage.getItem(KEY)).toBe(text);
+    expect(backups()).toEqual([[`${KEY}:unreadable-1000`, text]]);
   });
 
   it("drops only the damaged parts of a stored list, keeping a copy of the original", async () => {

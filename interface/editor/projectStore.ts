@@ -9,7 +9,7 @@ import {
 } from "./storedProjects";
 import { defaultViewport, untitledWorkflowName, type ProjectRecord } from "./types";
 
-export const PROJECTS_STORAGE_KEY = "vellarion-projects";
+const PROJECTS_STORAGE_KEY = "vellarion-projects";
 
 export type ProjectState = PersistedProjects & {
   setActiveProjectId: (id: string | null) => void;

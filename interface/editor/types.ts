@@ -1,21 +1,18 @@
 import type { Edge, Node } from "@xyflow/react";
 import type { ModelRef } from "../models/modelRef";
-import type { ModelInputs } from "../models/modelConfig";
+import type { ModelInputs, OutputType, PortType } from "../models/modelConfig";
 import type { GeneratorNodeKind } from "../models/nodeKinds";
 
-export type { GeneratorNodeKind };
+export type { GeneratorNodeKind, PortType };
 
 /** The node types of the canvas; a node's `type` equals its data's `kind`. */
 export type WorkflowNodeKind = GeneratorNodeKind | "MediaUploadNode";
-
-/** What an edge carries; "images" is a list of images. */
-export type PortType = "text" | "image" | "images" | "video" | "audio";
 
 /** What a node delivers; "media" is no particular type and matches every port. */
 export type NodeOutputType = PortType | "media";
 
 /** The media a generator produces, or a media-upload node holds. */
-export type MediaType = "image" | "video" | "text" | "audio";
+export type MediaType = OutputType;
 
 export type RunState = "idle" | "running" | "success" | "error";
 

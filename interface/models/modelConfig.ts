@@ -2,13 +2,15 @@ import type { ModelRef } from "./modelRef";
 
 export type OutputType = "image" | "video" | "text" | "audio";
 
-export type PortType = "text" | "image" | "video" | "audio";
+/** What an input takes and an edge carries; "images" is a list of images. */
+export type PortType = "text" | "image" | "images" | "video" | "audio";
 
 /** An input of a model; its node handle id is "port:<key>". */
 export type ModelPort = {
   key: string;
   label: string;
-  type: PortType;
+  /** A model takes a list through an "image" port marked `array`, never an "images" one. */
+  type: Exclude<PortType, "images">;
   required?: boolean;
   /** The port takes several inputs and the model receives a list. */
   array?: boolean;

@@ -7,3 +7,7 @@ export const generatorNodeKinds: readonly GeneratorNodeKind[] = [
   "TextNode",
   "AudioNode",
 ];
+
+export function isGeneratorNodeKind(value: unknown): value is GeneratorNodeKind {
+  return typeof value === "string" && (generatorNodeKinds as readonly string[]).includes(value);
+}

@@ -3,7 +3,7 @@
 // into local storage, a restart, the project header, and the interface scale.
 import assert from "node:assert/strict";
 import { after, afterEach, test } from "node:test";
-import { By, Key } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 import {
   centreOf,
   clickText,
@@ -342,6 +342,66 @@ test("duplicate, delete, and undo that brings a deleted node back before its edg
   await waitForNodes(driver, 1);
 });
 
+test("the add-node panel and the quick-add menu close on a press on a node, in pan mode too", async () => {
+  const { driver } = await start();
+  await createWorkflow(driver, "Presses");
+  const image = await addByKey(driver, "i");
+  await dragNodeBy(driver, image.id, -300, 0);
+
+  const shown = async (css) => (await driver.findElements(By.css(css))).length === 1;
+  const panel = "#add-node-panel";
+  const menu = "[role='menu'][aria-label='Add Node']";
+  const waitUntil = (what, css, wanted) =>
+    driver.wait(async () => (await shown(css)) === wanted, 5000, what);
+  const pressAt = (point) =>
+    driver
+      .actions()
+      .move({ x: Math.round(point.x), y: Math.round(point.y), origin: "viewport" })
+      .press()
+      .release()
+      .perform();
+  const addNodeButton = () => driver.findElement(By.css("button[title='Add Node']"));
+  const onNode = async () => centreOf(driver, await nodeElement(driver, image.id));
+  const output = await centreOf(
+    driver,
+    await driver.findElement(
+      By.css(`.react-flow__node[data-id="${image.id}"] .react-flow__handle.source`),
+    ),
+  );
+  const empty = { x: output.x + 250, y: output.y + 150 };
+
+  await (await addNodeButton()).click();
+  await waitUntil("the panel did not open", panel, true);
+  await pressAt(await onNode());
+  await waitUntil("a press on a node left the panel open", panel, false);
+
+  await (await driver.findElement(By.css("button[title='Pan (Hold Space)']"))).click();
+  for (const [where, point] of [
+    ["the background", empty],
+    ["a node", await onNode()],
+  ]) {
+    await (await addNodeButton()).click();
+    await waitUntil("the panel did not open", panel, true);
+    await pressAt(point);
+    await waitUntil(`a press on ${where} in pan mode left the panel open`, panel, false);
+  }
+  await (await driver.findElement(By.css("button[title='Select']"))).click();
+
+  // A connection from the output dropped on empty canvas opens the menu there.
+  const openMenu = async () => {
+    await dragBetween(driver, output, empty);
+    await waitUntil("the quick-add menu did not open", menu, true);
+  };
+  await openMenu();
+  await pressAt(await onNode());
+  await waitUntil("a press on a node left the quick-add menu open", menu, false);
+  await openMenu();
+  await (await addNodeButton()).click();
+  await waitUntil("Add Node left the quick-add menu open", menu, false);
+  await waitUntil("Add Node did not open the panel", panel, true);
+  assert.equal((await shownNodes(driver)).length, 1);
+});
+
 test("the project is renamed from the header, and projects are switched from its menu", async () => {
   const { driver } = await start();
   await createWorkflow(driver, "First");
@@ -457,4 +517,31 @@ test("at an interface scale of 150 % the page fills the window and nodes follow 
   await connect(driver, image.id, text.id, "prompt");
   const [edge] = await waitForEdges(driver, 1);
   assert.match(edge.id, new RegExp(`^e-${image.id}-${text.id}-\\d+$`));
+
+  // The quick-add menu opens with its corner where the connection was dropped.
+  const output = await centreOf(
+    driver,
+    await driver.findElement(
+      By.css(`.react-flow__node[data-id="${image.id}"] .react-flow__handle.source`),
+    ),
+  );
+  // A point of empty canvas with room for the menu below and right of it.
+  const drop = await driver.executeScript(`
+    for (let y = 100; y < innerHeight - 400; y += 20) {
+      for (let x = 100; x < innerWidth - 320; x += 20) {
+        if (document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y };
+      }
+    }
+    return null;`);
+  assert.ok(drop, "no empty canvas to drop on");
+  await dragBetween(driver, output, drop);
+  const menu = await driver.wait(
+    until.elementLocated(By.css("[role='menu'][aria-label='Add Node']")),
+    5000,
+  );
+  const corner = await driver.executeScript(
+    "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top];",
+    menu,
+  );
+  assert.deepEqual(corner, [drop.x, drop.y]);
 });

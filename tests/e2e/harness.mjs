@@ -167,7 +167,13 @@ export async function launchApp(home, options = {}) {
       for (let attempt = 0; attempt < 100 && apps.some(isRunning); attempt++) {
         await new Promise((r) => setTimeout(r, 100));
       }
-      for (const pid of apps.filter(isRunning)) process.kill(pid, "SIGTERM");
+      for (const pid of apps.filter(isRunning)) {
+        try {
+          process.kill(pid, "SIGTERM");
+        } catch (error) {
+          if (error.code !== "ESRCH") throw error; // it left meanwhile
+        }
+      }
       for (let attempt = 0; attempt < 50 && apps.some(isRunning); attempt++) {
         await new Promise((r) => setTimeout(r, 100));
       }

@@ -58,6 +58,7 @@ export function DialogContent({
   ...props
 }: ComponentProps<typeof DialogPrimitive.Content> & {
   showCloseButton?: boolean;
+  /** Classes for the backdrop behind the panel. */
   overlayClassName?: string;
 }) {
   const [titleCount, setTitleCount] = useState(0);

@@ -21,7 +21,7 @@ export interface UpdateDialogProps {
 }
 
 /** The first three non-empty lines of the release notes. */
-export function releaseNoteLines(body: string | undefined): string[] {
+function releaseNoteLines(body: string | undefined): string[] {
   if (typeof body !== "string") return [];
   return body
     .split(/\r?\n/)

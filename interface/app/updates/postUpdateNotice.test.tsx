@@ -2,10 +2,12 @@ import { act, render } from "@testing-library/react";
 import { useState } from "react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { deferred, fakeBridge } from "./fakeBridge";
+import { deferred, fakeBridge } from "../../testing/fakeBridge";
 import { usePostUpdateNotice } from "./postUpdateNotice";
 
-vi.mock("../invoke", async () => ({ invoke: (await import("./fakeBridge")).fakeBridge.invoke }));
+vi.mock("../invoke", async () => ({
+  invoke: (await import("../../testing/fakeBridge")).fakeBridge.invoke,
+}));
 
 /** Holds `lastSeenVersion` as the settings store would, re-running on change. */
 function Harness({ initial, onStore }: { initial: string | null; onStore: (v: string) => void }) {

@@ -1,11 +1,13 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { InvokeArgs } from "../invoke";
-import { deferred, fakeBridge, sendToChannel } from "./fakeBridge";
+import { deferred, fakeBridge, sendToChannel } from "../../testing/fakeBridge";
 import type { DownloadEvent } from "./updateTypes";
 import { updateCheckIntervalMs, useUpdater } from "./useUpdater";
 
-vi.mock("../invoke", async () => ({ invoke: (await import("./fakeBridge")).fakeBridge.invoke }));
+vi.mock("../invoke", async () => ({
+  invoke: (await import("../../testing/fakeBridge")).fakeBridge.invoke,
+}));
 
 const release = {
   version: "0.2.0",

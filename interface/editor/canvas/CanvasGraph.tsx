@@ -15,10 +15,10 @@ import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { canvasNodeTypes } from "./canvasNodeTypes";
 import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
-import { isDialogOpen } from "./keyboardMap";
+import { isDialogOpen } from "./domQueries";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
-import { MAX_ZOOM, MIN_ZOOM } from "./wheelMap";
+import { MAX_ZOOM, MIN_ZOOM } from "./zoomLimits";
 
 export type CanvasGraphProps = GraphChangeHandlers & {
   ref?: Ref<HTMLDivElement>;

@@ -5,7 +5,7 @@ import { useProjectStore } from "../projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
-import { renderCanvasPage } from "./renderCanvasPage";
+import { renderCanvasPage } from "../../testing/renderCanvasPage";
 
 function project(id: string, name: string, nodes: WorkflowNode[]): ProjectRecord {
   return {
@@ -47,7 +47,7 @@ describe("the canvas page", () => {
   test("without an active project it sends the user home", async () => {
     useProjectStore.setState({ activeProjectId: null });
     renderCanvasPage();
-    expect(await screen.findByText("Home page")).toBeTruthy();
+    expect(await screen.findByText("home page")).toBeTruthy();
   });
 
   test("opens the active project and shows its nodes, name and save state", async () => {
@@ -100,6 +100,42 @@ describe("the canvas page", () => {
     expect(original).toMatchObject({ id: imageNode.id, selected: false });
     expect(copy).toMatchObject({ type: "ImageNode", selected: true, position: { x: 40, y: 40 } });
     expect(copy!.id).toMatch(/^ImageNode-\d+-[0-9a-z]{4}$/);
+  });
+
+  test("a press on a node or, in pan mode, on the background closes the add-node panel", async () => {
+    const user = userEvent.setup();
+    renderCanvasPage();
+    await screen.findByText("First image");
+    const panel = () => screen.queryByRole("region", { name: "Add node" });
+    const node = () => document.querySelector<HTMLElement>(".react-flow__node")!;
+    const background = () => document.querySelector<HTMLElement>(".react-flow__pane")!;
+    const openPanel = async () => {
+      await user.click(screen.getByTitle("Add Node"));
+      expect(panel()).not.toBeNull();
+      await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    };
+    // A mouse press as the graph canvas's drag handlers expect it: they
+    // read the event's window, which this jsdom cannot set through an init.
+    const press = (target: HTMLElement) => {
+      const at = { bubbles: true, cancelable: true, button: 0, clientX: 5, clientY: 5 };
+      for (const type of ["pointerdown", "mousedown", "pointerup", "mouseup"]) {
+        // (jsdom has no PointerEvent.)
+        const event = new MouseEvent(type, at);
+        Object.defineProperty(event, "view", { value: window });
+        fireEvent(target, event);
+      }
+    };
+
+    await openPanel();
+    press(node());
+    expect(panel()).toBeNull();
+
+    await user.click(screen.getByTitle("Pan (Hold Space)"));
+    for (const target of [node, background]) {
+      await openPanel();
+      press(target());
+      expect(panel()).toBeNull();
+    }
   });
 
   test("Backspace deletes the selection, except while a dialog is open", async () => {

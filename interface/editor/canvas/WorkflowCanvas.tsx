@@ -25,6 +25,7 @@ import { useEdgeBoxSelection } from "./useEdgeBoxSelection";
 import { useFileDropGuard } from "./useFileDropGuard";
 import { useGalleryDrop } from "./useGalleryDrop";
 import { useGraphChanges } from "./useGraphChanges";
+import { useLoadIntoCanvas } from "./useLoadIntoCanvas";
 import { useNodeFactory } from "./useNodeFactory";
 import { useOpenActiveProject } from "./useOpenActiveProject";
 import { useProjectSwitching } from "./useProjectSwitching";
@@ -45,22 +46,17 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
   const panMode = tool === "pan" || spaceHeld;
 
   const autoSave = useAutoSave();
-  const { status, markDirty, markSaved, runLoad } = autoSave;
+  const { status, markDirty } = autoSave;
   const history = useCanvasHistory();
-  const { clearHistory } = history;
   const factory = useNodeFactory(markDirty);
   const graphChanges = useGraphChanges(history, markDirty);
   const connections = useCanvasConnections(history, factory, markDirty);
   const galleryDrop = useGalleryDrop(history, factory);
 
-  // A loaded workflow starts clean and with no undo step that belongs to another one.
-  const onLoaded = useCallback(() => {
-    clearHistory();
-    markSaved();
-  }, [clearHistory, markSaved]);
+  const loadIntoCanvas = useLoadIntoCanvas(autoSave, history);
   const goHome = useCallback(() => void navigate({ to: "/" }), [navigate]);
-  useOpenActiveProject({ onNoProject: goHome, runLoad, onLoaded });
-  const switching = useProjectSwitching(autoSave, onLoaded);
+  useOpenActiveProject({ onNoProject: goHome, load: loadIntoCanvas });
+  const switching = useProjectSwitching(autoSave.saveNow, loadIntoCanvas);
 
   const graphRef = useRef<HTMLDivElement>(null);
   useCanvasWheel(graphRef, markDirty);

@@ -1,8 +1,9 @@
 import type { Connection } from "@xyflow/react";
+import { isGeneratorNodeKind } from "../../models/nodeKinds";
 import { nodeModelConfig } from "../graph/nodeModelConfig";
 import { nodeOutputType } from "../graph/nodeOutputType";
 import { firstCompatiblePort } from "../graph/portCompatibility";
-import { portTypeForHandle } from "../graph/portTypeForHandle";
+import { portKeyOfHandle, portTypeForHandle } from "../graph/portTypeForHandle";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../types";
 import { outputEdge, type EdgePortType } from "./edgeData";
 import { idsOf, uniqueTimedId } from "./timedIds";
@@ -40,7 +41,7 @@ export function inputDropPlan(
   handleId: string | null | undefined,
   nodeData: unknown,
 ): InputDropPlan {
-  const key = typeof handleId === "string" && handleId.startsWith("port:") ? handleId.slice(5) : "";
+  const key = portKeyOfHandle(handleId) ?? "";
   const port = nodeModelConfig(nodeData)?.ports.find((p) => p.key === key);
   const portType: string = port ? port.type : "text";
   return { kind: mediaPortTypes.includes(portType) ? "MediaUploadNode" : "TextNode", portType };
@@ -73,7 +74,7 @@ export function quickAddEdge(
   sourceId: string,
   newNode: WorkflowNode,
 ): WorkflowEdge | null {
-  if (newNode.data.kind === "MediaUploadNode") return null;
+  if (!isGeneratorNodeKind(newNode.data.kind)) return null;
   const config = nodeModelConfig(newNode.data);
   if (!config) return null;
   const outputType = sourceNode ? nodeOutputType(sourceNode.data) : "media";
@@ -85,6 +86,6 @@ export function quickAddEdge(
     source: sourceId,
     target: newNode.id,
     targetHandle: handle,
-    portType: (port?.type ?? null) as EdgePortType,
+    portType: port?.type ?? null,
   });
 }

@@ -2,7 +2,7 @@ import type { WorkflowEdge, WorkflowNode } from "../types";
 import { deepCopy } from "./deepCopy";
 import { idsOf, randomBase36Suffix, uniqueTimedId } from "./timedIds";
 
-export const DUPLICATE_OFFSET = 40;
+const DUPLICATE_OFFSET = 40;
 
 export type Duplicated = { nodes: WorkflowNode[]; edges: WorkflowEdge[] };
 

@@ -1,3 +1,5 @@
+import { nodeCatalogue } from "../chrome/nodeCatalogue";
+import { isDialogOpen, isTextEntryTarget } from "./domQueries";
 import type { WorkflowNodeKind } from "../types";
 
 export type CanvasKeyAction =
@@ -14,13 +16,10 @@ export type CanvasKey = Pick<
   "key" | "code" | "repeat" | "ctrlKey" | "metaKey" | "altKey" | "shiftKey"
 >;
 
-const nodeShortcuts: Record<string, WorkflowNodeKind> = {
-  i: "ImageNode",
-  v: "VideoNode",
-  t: "TextNode",
-  a: "AudioNode",
-  u: "MediaUploadNode",
-};
+// The letters the add-node panel shows on its rows.
+const nodeShortcuts: Partial<Record<string, WorkflowNodeKind>> = Object.fromEntries(
+  nodeCatalogue.map((entry) => [entry.shortcut.toLowerCase(), entry.type]),
+);
 
 /** What a key press on the canvas does; null for nothing. The first matching row wins. */
 export function canvasKeyAction(event: CanvasKey): CanvasKeyAction | null {
@@ -46,23 +45,6 @@ export function preventsDefault(action: CanvasKeyAction): boolean {
     action.type === "redo" ||
     action.type === "selectAll" ||
     action.type === "duplicate"
-  );
-}
-
-export const DIALOG_SELECTOR = "[data-slot='dialog-overlay'], [role='dialog']";
-
-export function isDialogOpen(doc: Document): boolean {
-  return doc.querySelector(DIALOG_SELECTOR) !== null;
-}
-
-/** Keys typed into a text field, a list box or editable text belong to it, not to the canvas. */
-export function isTextEntryTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  return (
-    target instanceof HTMLInputElement ||
-    target instanceof HTMLTextAreaElement ||
-    target instanceof HTMLSelectElement ||
-    target.isContentEditable
   );
 }
 

@@ -9,7 +9,7 @@ export const portTypeColors: Record<PortType, string> = {
   audio: "#f97316",
 };
 
-export const fallbackEdgeColor = "#52525b";
+const fallbackEdgeColor = "#52525b";
 
 function listedColor(type: unknown): string | undefined {
   return typeof type === "string" && Object.hasOwn(portTypeColors, type)

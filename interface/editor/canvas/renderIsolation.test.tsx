@@ -6,7 +6,7 @@ import { useProjectStore } from "../projectStore";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
-import { renderCanvasPage } from "./renderCanvasPage";
+import { renderCanvasPage } from "../../testing/renderCanvasPage";
 
 // Renders of each node's component, by node id. Every registered component is
 // wrapped in a counter: it runs whenever the graph canvas renders that node,

@@ -4,7 +4,7 @@ import { useProjectStore } from "../projectStore";
 import { useWorkflowStore } from "../workflowStore";
 import { projectRecordToSave } from "./projectRecordToSave";
 
-export const AUTO_SAVE_DELAY_MS = 600;
+const AUTO_SAVE_DELAY_MS = 600;
 
 export type AutoSave = {
   status: SaveStatus;

@@ -1,11 +1,8 @@
 import { useReactFlow } from "@xyflow/react";
 import { useEffect, type RefObject } from "react";
 import { useWorkflowStore } from "../workflowStore";
+import { isInsideNoWheel } from "./domQueries";
 import { viewportAfterWheel } from "./wheelMap";
-
-function insideNoWheel(target: EventTarget | null): boolean {
-  return target instanceof Element && target.closest(".nowheel") !== null;
-}
 
 /**
  * The wheel map of the canvas, in place of the graph canvas's own wheel zoom
@@ -22,7 +19,7 @@ export function useCanvasWheel(
     const root = rootRef.current;
     if (!root) return;
     const onWheel = (event: WheelEvent) => {
-      if (insideNoWheel(event.target)) return;
+      if (isInsideNoWheel(event.target)) return;
       event.preventDefault();
       event.stopPropagation();
       const bounds = root.getBoundingClientRect();

@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { isTextEntryTarget } from "./keyboardMap";
+import { isTextEntryTarget } from "./domQueries";
 
 function carries(event: DragEvent, type: string): boolean {
   return Array.from(event.dataTransfer?.types ?? []).includes(type);

@@ -2,25 +2,19 @@ import { useReactFlow } from "@xyflow/react";
 import { useEffect, useRef } from "react";
 import { useProjectStore } from "../projectStore";
 import { useWorkflowStore } from "../workflowStore";
+import type { WorkflowToLoad } from "./useLoadIntoCanvas";
 
 export type OpenActiveProjectOptions = {
   /** No project to open: the canvas sends the user home. */
   onNoProject: () => void;
-  /** Wraps the load so that it does not count as an edit. */
-  runLoad: (load: () => void) => void;
-  /** After a load: the status "saved", and no undo step from the workflow before. */
-  onLoaded: () => void;
+  load: (workflow: WorkflowToLoad) => void;
 };
 
 /**
  * Keeps the canvas on the active project: loads it into the workflow store
  * when another workflow is open, and shows the store's viewport.
  */
-export function useOpenActiveProject({
-  onNoProject,
-  runLoad,
-  onLoaded,
-}: OpenActiveProjectOptions): void {
+export function useOpenActiveProject({ onNoProject, load }: OpenActiveProjectOptions): void {
   const projects = useProjectStore((state) => state.projects);
   const activeProjectId = useProjectStore((state) => state.activeProjectId);
   const workflowId = useWorkflowStore((state) => state.id);
@@ -32,14 +26,8 @@ export function useOpenActiveProject({
       onNoProject();
       return;
     }
-    if (active.id === workflowId) return;
-    runLoad(() => {
-      useWorkflowStore
-        .getState()
-        .loadWorkflow(active.id, active.name, active.nodes, active.edges, active.viewport);
-    });
-    onLoaded();
-  }, [projects, activeProjectId, workflowId, onNoProject, runLoad, onLoaded]);
+    if (active.id !== workflowId) load(active);
+  }, [projects, activeProjectId, workflowId, onNoProject, load]);
 
   const { setViewport } = useReactFlow();
   const x = useWorkflowStore((state) => state.viewport.x);

@@ -3,6 +3,7 @@ import { useProjectStore } from "../projectStore";
 import { defaultViewport, untitledWorkflowName } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import type { AutoSave } from "./useAutoSave";
+import type { WorkflowToLoad } from "./useLoadIntoCanvas";
 
 export type ProjectSwitching = {
   onProjectSelect: (projectId: string) => void;
@@ -10,42 +11,32 @@ export type ProjectSwitching = {
   onRename: (name: string) => void;
 };
 
-/**
- * The project header's choices. Each switch first writes the open workflow
- * back; `onSwitched` then runs after the new workflow is loaded.
- */
+/** The project header's choices. Each switch first writes the open workflow back. */
 export function useProjectSwitching(
-  { saveNow, runLoad }: Pick<AutoSave, "saveNow" | "runLoad">,
-  onSwitched: () => void,
+  saveNow: AutoSave["saveNow"],
+  load: (workflow: WorkflowToLoad) => void,
 ): ProjectSwitching {
   const onProjectSelect = useCallback(
     (projectId: string) => {
       if (projectId === useWorkflowStore.getState().id) return;
       saveNow({ createRecord: true });
       const project = useProjectStore.getState().projects.find((p) => p.id === projectId);
-      if (!project) return;
-      runLoad(() => {
-        useWorkflowStore
-          .getState()
-          .loadWorkflow(project.id, project.name, project.nodes, project.edges, project.viewport);
-      });
-      useProjectStore.getState().setActiveProjectId(project.id);
-      onSwitched();
+      if (project) load(project);
     },
-    [saveNow, runLoad, onSwitched],
+    [saveNow, load],
   );
 
   const onNewProject = useCallback(() => {
     saveNow({ createRecord: true });
     const id = useProjectStore.getState().createProject(untitledWorkflowName);
-    runLoad(() => {
-      useWorkflowStore
-        .getState()
-        .loadWorkflow(id, untitledWorkflowName, [], [], { ...defaultViewport });
+    load({
+      id,
+      name: untitledWorkflowName,
+      nodes: [],
+      edges: [],
+      viewport: { ...defaultViewport },
     });
-    useProjectStore.getState().setActiveProjectId(id);
-    onSwitched();
-  }, [saveNow, runLoad, onSwitched]);
+  }, [saveNow, load]);
 
   const onRename = useCallback((name: string) => {
     useProjectStore.getState().renameProject(useWorkflowStore.getState().id, name);

@@ -1,7 +1,5 @@
 import type { Viewport } from "../types";
-
-export const MIN_ZOOM = 0.1;
-export const MAX_ZOOM = 2;
+import { MAX_ZOOM, MIN_ZOOM } from "./zoomLimits";
 
 export type CanvasWheel = Pick<
   WheelEvent,

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { AddNodePanel } from "./AddNodePanel";
+import { ADD_NODE_PANEL_ID, AddNodePanel } from "./AddNodePanel";
 
 const nextTurn = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
@@ -97,12 +97,29 @@ describe("AddNodePanel", () => {
 
   it("closes on a press outside, counted from the turn after opening", async () => {
     const { onOpenChange } = renderPanel();
-    fireEvent.mouseDown(document.body);
+    fireEvent.pointerDown(document.body);
     expect(onOpenChange).not.toHaveBeenCalled();
     await nextTurn();
-    fireEvent.mouseDown(searchField());
+    fireEvent.pointerDown(searchField());
     expect(onOpenChange).not.toHaveBeenCalled();
-    fireEvent.mouseDown(document.body);
+    fireEvent.pointerDown(document.body);
+    expect(onOpenChange).toHaveBeenCalledExactlyOnceWith(false);
+  });
+
+  it("closes on a press that the element under it stops, but not on a press on its toggle", async () => {
+    const { onOpenChange } = renderPanel();
+    await nextTurn();
+    // The toggle opens and closes the panel itself.
+    const toggle = document.body.appendChild(document.createElement("button"));
+    toggle.setAttribute("aria-controls", ADD_NODE_PANEL_ID);
+    toggle.appendChild(document.createElement("svg"));
+    fireEvent.pointerDown(toggle.firstChild!);
+    expect(onOpenChange).not.toHaveBeenCalled();
+    // The graph canvas keeps presses on a node (and, in pan mode, on its
+    // background) from going further.
+    const node = document.body.appendChild(document.createElement("div"));
+    node.addEventListener("pointerdown", (event) => event.stopImmediatePropagation());
+    fireEvent.pointerDown(node);
     expect(onOpenChange).toHaveBeenCalledExactlyOnceWith(false);
   });
 
@@ -111,7 +128,7 @@ describe("AddNodePanel", () => {
     await nextTurn();
     reopen(false);
     fireEvent.keyDown(document.body, { key: "Escape" });
-    fireEvent.mouseDown(document.body);
+    fireEvent.pointerDown(document.body);
     expect(onOpenChange).not.toHaveBeenCalled();
   });
 

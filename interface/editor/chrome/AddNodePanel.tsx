@@ -1,15 +1,18 @@
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import { Icon } from "../../app/ui/icons";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { Icon, type IconComponent } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import {
   filterNodeCatalogue,
-  type ChromeIcon,
   type NodeCatalogueEntry,
   type NodeToolboxEntry,
 } from "./nodeCatalogue";
 import type { WorkflowNodeKind } from "../types";
+import { useDismiss } from "./useDismiss";
 
 const SEARCH_FOCUS_DELAY_MS = 50;
+
+/** The panel's element id, which its toggle names as the element it controls. */
+export const ADD_NODE_PANEL_ID = "add-node-panel";
 
 export type AddNodePanelProps = {
   isOpen: boolean;
@@ -32,32 +35,11 @@ function OpenAddNodePanel({
   const [search, setSearch] = useState("");
   const panelRef = useRef<HTMLDivElement>(null);
   const searchRef = useRef<HTMLInputElement>(null);
-  const onOpenChangeRef = useRef(onOpenChange);
-  useLayoutEffect(() => {
-    onOpenChangeRef.current = onOpenChange;
-  });
+  useDismiss(panelRef, () => onOpenChange(false), { pressesFromNextTurn: true });
 
   useEffect(() => {
     const focusTimer = setTimeout(() => searchRef.current?.focus(), SEARCH_FOCUS_DELAY_MS);
-
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onOpenChangeRef.current(false);
-    };
-    const onMouseDown = (event: MouseEvent) => {
-      const panel = panelRef.current;
-      if (panel && event.target instanceof Node && panel.contains(event.target)) return;
-      onOpenChangeRef.current(false);
-    };
-    document.addEventListener("keydown", onKeyDown);
-    // The press that opened the panel is still on its way; only later ones count.
-    const listenTimer = setTimeout(() => document.addEventListener("mousedown", onMouseDown), 0);
-
-    return () => {
-      clearTimeout(focusTimer);
-      clearTimeout(listenTimer);
-      document.removeEventListener("keydown", onKeyDown);
-      document.removeEventListener("mousedown", onMouseDown);
-    };
+    return () => clearTimeout(focusTimer);
   }, []);
 
   const { generate, input, toolbox } = filterNodeCatalogue(search);
@@ -75,6 +57,7 @@ function OpenAddNodePanel({
   return (
     <div
       ref={panelRef}
+      id={ADD_NODE_PANEL_ID}
       role="region"
       aria-label="Add node"
       className="pointer-events-auto absolute top-1/2 left-20 z-20 flex w-72 -translate-y-1/2 flex-col overflow-hidden rounded-2xl border border-border bg-zinc-900/95 shadow-xl backdrop-blur-xl"
@@ -139,7 +122,7 @@ function Group({ heading, children }: { heading: string; children: ReactNode }) 
 }
 
 type RowLook = {
-  icon: ChromeIcon;
+  icon: IconComponent;
   iconBg: string;
   iconColor: string;
   hoverBg: string;

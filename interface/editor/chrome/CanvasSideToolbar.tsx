@@ -1,7 +1,8 @@
-import type { ReactNode, SyntheticEvent } from "react";
+import type { ReactNode } from "react";
 import { Button } from "../../app/ui/button";
 import { Icon } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
+import { ADD_NODE_PANEL_ID } from "./AddNodePanel";
 
 export type CanvasSideToolbarProps = {
   nodesPanelOpen: boolean;
@@ -9,10 +10,6 @@ export type CanvasSideToolbarProps = {
   onToggleGallery: () => void;
   onOpenSettings: () => void;
 };
-
-// The add-node panel closes on a press outside itself; a press on its own
-// toggle must not count as one, or the click would reopen the panel.
-const keepPressHere = (event: SyntheticEvent) => event.stopPropagation();
 
 export function CanvasSideToolbar({
   nodesPanelOpen,
@@ -25,8 +22,10 @@ export function CanvasSideToolbar({
       <SideButton
         title="Add Node"
         onClick={onToggleNodesPanel}
-        onMouseDown={keepPressHere}
-        onPointerDown={keepPressHere}
+        // Naming the panel keeps the panel's outside-press rule off this
+        // button, so the click alone toggles it.
+        controls={ADD_NODE_PANEL_ID}
+        expanded={nodesPanelOpen}
         className={
           nodesPanelOpen
             ? "bg-white text-black hover:bg-white hover:text-black"
@@ -51,28 +50,22 @@ export function CanvasSideToolbar({
 type SideButtonProps = {
   title: string;
   onClick: () => void;
-  onMouseDown?: (event: SyntheticEvent) => void;
-  onPointerDown?: (event: SyntheticEvent) => void;
+  /** The id of the element the button opens and closes. */
+  controls?: string;
+  expanded?: boolean;
   className?: string;
   children: ReactNode;
 };
 
-function SideButton({
-  title,
-  onClick,
-  onMouseDown,
-  onPointerDown,
-  className,
-  children,
-}: SideButtonProps) {
+function SideButton({ title, onClick, controls, expanded, className, children }: SideButtonProps) {
   return (
     <Button
       variant="ghost"
       size="icon-lg"
       title={title}
       onClick={onClick}
-      onMouseDown={onMouseDown}
-      onPointerDown={onPointerDown}
+      aria-controls={controls}
+      aria-expanded={expanded}
       className={mergeClassNames("rounded-full [&_svg:not([class*='size-'])]:size-5", className)}
     >
       {children}

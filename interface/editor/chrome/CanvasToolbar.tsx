@@ -3,19 +3,20 @@ import { useReactFlow } from "@xyflow/react";
 import { Button } from "../../app/ui/button";
 import { Icon } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
+import { MAX_ZOOM, MIN_ZOOM } from "../canvas/zoomLimits";
 import type { CanvasTool } from "./chromeTypes";
 
-const MIN_ZOOM_PERCENT = 10;
-const MAX_ZOOM_PERCENT = 200;
+const MIN_ZOOM_PERCENT = zoomToPercent(MIN_ZOOM);
+const MAX_ZOOM_PERCENT = zoomToPercent(MAX_ZOOM);
 // The view settles after a zoom action before the field reads it back.
 const ZOOM_READ_DELAY_MS = 50;
 
-export function zoomToPercent(zoom: number): number {
+function zoomToPercent(zoom: number): number {
   return Math.round(zoom * 100);
 }
 
 // An edit of the zoom field, or null when the field should ignore it.
-export function parseZoomPercent(text: string): number | null {
+function parseZoomPercent(text: string): number | null {
   const value = Number.parseInt(text, 10);
   if (Number.isNaN(value)) return null;
   if (value < MIN_ZOOM_PERCENT || value > MAX_ZOOM_PERCENT) return null;

@@ -1,4 +1,3 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { Link } from "@tanstack/react-router";
 import { Icon } from "../../app/ui/icons";
 import { Button } from "../../app/ui/button";
@@ -12,6 +11,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "../../app/ui/dropdown-menu";
+import { useInlineRename } from "../useInlineRename";
 
 export type ProjectHeaderProps = {
   projectName: string;
@@ -87,54 +87,12 @@ type ProjectNameProps = {
 };
 
 function ProjectName({ projectName, onRename }: ProjectNameProps) {
-  const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState(projectName);
-  const inputRef = useRef<HTMLInputElement>(null);
-  // Guards against a second commit: the blur that follows Enter, Escape or
-  // a press on the check mark must not rename again or undo a cancel.
-  const editingRef = useRef(false);
-
-  useEffect(() => {
-    setDraft(projectName);
-  }, [projectName]);
-
-  useEffect(() => {
-    if (!editing) return;
-    const timer = setTimeout(() => {
-      inputRef.current?.focus();
-      inputRef.current?.select();
-    }, 0);
-    return () => clearTimeout(timer);
-  }, [editing]);
-
-  const start = () => {
-    setDraft(projectName);
-    editingRef.current = true;
-    setEditing(true);
-  };
-
-  const commit = () => {
-    if (!editingRef.current) return;
-    editingRef.current = false;
-    setEditing(false);
-    const name = draft.trim();
-    if (name !== "" && name !== projectName) onRename(name);
-  };
-
-  const cancel = () => {
-    editingRef.current = false;
-    setEditing(false);
-    setDraft(projectName);
-  };
-
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      commit();
-    } else if (event.key === "Escape") {
-      cancel();
-    }
-  };
+  // The box takes the focus on the next turn of the event loop.
+  const { editing, draft, setDraft, inputRef, start, commit, onKeyDown } = useInlineRename(
+    projectName,
+    onRename,
+    0,
+  );
 
   if (!editing) {
     return (

@@ -1,6 +1,18 @@
 import { fireEvent, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { CanvasSideToolbar } from "./CanvasSideToolbar";
 import { QuickAddNodeMenu } from "./QuickAddNodeMenu";
+
+// Stands for the graph canvas, which keeps presses on a node (and, in pan
+// mode, on its background) from going further.
+function pressStopper(): HTMLElement {
+  const element = document.createElement("div");
+  for (const type of ["pointerdown", "mousedown"]) {
+    element.addEventListener(type, (event) => event.stopImmediatePropagation());
+  }
+  return document.body.appendChild(element);
+}
 
 function renderMenu(position = { x: 320, y: 180 }) {
   const onSelect = vi.fn();
@@ -36,7 +48,7 @@ describe("QuickAddNodeMenu", () => {
     ["Media Upload", "MediaUploadNode"],
   ])("%s reports %s and leaves closing to the canvas", (label, type) => {
     const { onSelect, onClose } = renderMenu();
-    fireEvent.mouseDown(screen.getByRole("menuitem", { name: label }));
+    fireEvent.pointerDown(screen.getByRole("menuitem", { name: label }));
     fireEvent.click(screen.getByRole("menuitem", { name: label }));
     expect(onSelect).toHaveBeenCalledExactlyOnceWith(type);
     expect(onClose).not.toHaveBeenCalled();
@@ -45,17 +57,39 @@ describe("QuickAddNodeMenu", () => {
 
   it.each<[string, () => void]>([
     ["Escape", () => fireEvent.keyDown(document.body, { key: "Escape" })],
-    ["a press outside", () => fireEvent.mouseDown(document.body)],
+    ["a press outside", () => fireEvent.pointerDown(document.body)],
   ])("closes on %s at once", (_, act) => {
     const { onClose } = renderMenu();
     act();
     expect(onClose).toHaveBeenCalledOnce();
   });
 
+  it("closes on a press that the element under it stops", () => {
+    const { onClose } = renderMenu();
+    fireEvent.pointerDown(pressStopper());
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it("closes when the side toolbar's Add Node button is pressed", async () => {
+    const onToggleNodesPanel = vi.fn();
+    const { onClose } = renderMenu();
+    render(
+      <CanvasSideToolbar
+        nodesPanelOpen={false}
+        onToggleNodesPanel={onToggleNodesPanel}
+        onToggleGallery={() => {}}
+        onOpenSettings={() => {}}
+      />,
+    );
+    await userEvent.setup().click(screen.getByTitle("Add Node"));
+    expect(onClose).toHaveBeenCalledOnce();
+    expect(onToggleNodesPanel).toHaveBeenCalledOnce();
+  });
+
   it("ignores other keys and presses inside", () => {
     const { onClose, menu } = renderMenu();
     fireEvent.keyDown(document.body, { key: "a" });
-    fireEvent.mouseDown(menu);
+    fireEvent.pointerDown(menu);
     expect(onClose).not.toHaveBeenCalled();
   });
 
@@ -63,30 +97,12 @@ describe("QuickAddNodeMenu", () => {
     const { onClose, unmount } = renderMenu();
     unmount();
     fireEvent.keyDown(document.body, { key: "Escape" });
-    fireEvent.mouseDown(document.body);
+    fireEvent.pointerDown(document.body);
     expect(onClose).not.toHaveBeenCalled();
   });
 
   it("puts its top left corner at the window point", () => {
     const { menu } = renderMenu({ x: 320, y: 180 });
     expect([menu.style.left, menu.style.top]).toEqual(["320px", "180px"]);
-  });
-
-  it("lands on the window point inside a scaled page", () => {
-    // The page drawn 1.25 times larger from its top left corner: a fixed box
-    // at (l, t) lands at (1.25 l, 1.25 t) and is 1.25 times wider.
-    const scale = 1.25;
-    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockReturnValue(200);
-    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(160);
-    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (
-      this: HTMLElement,
-    ) {
-      const left = parseFloat(this.style.left || "0") * scale;
-      const top = parseFloat(this.style.top || "0") * scale;
-      return DOMRect.fromRect({ x: left, y: top, width: 200 * scale, height: 160 * scale });
-    });
-    const { menu } = renderMenu({ x: 500, y: 250 });
-    const landed = menu.getBoundingClientRect();
-    expect([landed.left, landed.top]).toEqual([500, 250]);
   });
 });

@@ -1,6 +1,7 @@
-import { useEffect, useLayoutEffect, useRef } from "react";
+import { useRef } from "react";
 import { quickAddItems } from "./quickAddItems";
 import type { WorkflowNodeKind } from "../types";
+import { useDismiss } from "./useDismiss";
 
 export type QuickAddNodeMenuProps = {
   position: { x: number; y: number };
@@ -10,42 +11,8 @@ export type QuickAddNodeMenuProps = {
 
 export function QuickAddNodeMenu({ position, onSelect, onClose }: QuickAddNodeMenuProps) {
   const menuRef = useRef<HTMLDivElement>(null);
-  const onCloseRef = useRef(onClose);
-  useLayoutEffect(() => {
-    onCloseRef.current = onClose;
-  });
-
-  // A scaled ancestor (the interface scale) moves and scales a fixed box;
-  // measure where it really lands and correct, so its corner sits exactly
-  // at the window point.
-  useLayoutEffect(() => {
-    const menu = menuRef.current;
-    if (!menu) return;
-    menu.style.left = "0px";
-    menu.style.top = "0px";
-    const origin = menu.getBoundingClientRect();
-    const scaleX = menu.offsetWidth > 0 ? origin.width / menu.offsetWidth : 1;
-    const scaleY = menu.offsetHeight > 0 ? origin.height / menu.offsetHeight : 1;
-    menu.style.left = `${(position.x - origin.left) / (scaleX || 1)}px`;
-    menu.style.top = `${(position.y - origin.top) / (scaleY || 1)}px`;
-  }, [position.x, position.y]);
-
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onCloseRef.current();
-    };
-    const onMouseDown = (event: MouseEvent) => {
-      const menu = menuRef.current;
-      if (menu && event.target instanceof Node && menu.contains(event.target)) return;
-      onCloseRef.current();
-    };
-    document.addEventListener("keydown", onKeyDown);
-    document.addEventListener("mousedown", onMouseDown);
-    return () => {
-      document.removeEventListener("keydown", onKeyDown);
-      document.removeEventListener("mousedown", onMouseDown);
-    };
-  }, []);
+  // Listening starts at once: the connection drop that opened the menu has ended.
+  useDismiss(menuRef, onClose);
 
   return (
     <div

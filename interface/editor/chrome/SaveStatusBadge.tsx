@@ -1,9 +1,8 @@
-import { icons } from "../../app/ui/icons";
+import { icons, type IconComponent } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
-import type { ChromeIcon } from "./nodeCatalogue";
 import type { SaveStatus } from "./chromeTypes";
 
-type BadgeLook = { icon: ChromeIcon; text: string; tone: string; iconClass?: string };
+type BadgeLook = { icon: IconComponent; text: string; tone: string; iconClass?: string };
 
 const looks: Record<SaveStatus, BadgeLook> = {
   saving: {

@@ -1,13 +1,11 @@
 import { icons, type IconComponent } from "../../app/ui/icons";
 import type { WorkflowNodeKind } from "../types";
 
-export type ChromeIcon = IconComponent;
-
 export type NodeCatalogueEntry = {
   type: WorkflowNodeKind;
   label: string;
   description: string;
-  icon: ChromeIcon;
+  icon: IconComponent;
   iconBg: string;
   iconColor: string;
   hoverBg: string;
@@ -19,7 +17,7 @@ export type NodeToolboxEntry = {
   id: string;
   label: string;
   description: string;
-  icon: ChromeIcon;
+  icon: IconComponent;
   iconBg: string;
   iconColor: string;
   hoverBg: string;

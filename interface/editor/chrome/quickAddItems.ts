@@ -1,11 +1,10 @@
-import { icons } from "../../app/ui/icons";
-import type { ChromeIcon } from "./nodeCatalogue";
+import { icons, type IconComponent } from "../../app/ui/icons";
 import type { WorkflowNodeKind } from "../types";
 
 export type QuickAddItem = {
   type: WorkflowNodeKind;
   label: string;
-  icon: ChromeIcon;
+  icon: IconComponent;
   color: string;
 };
 

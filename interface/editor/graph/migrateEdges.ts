@@ -1,15 +1,14 @@
+import { isGeneratorNodeKind } from "../../models/nodeKinds";
 import type { WorkflowEdge, WorkflowNode } from "../types";
 import { readKind } from "./nodeData";
 import { hasModelKey, nodeModelConfig } from "./nodeModelConfig";
 import { portTypeForHandle } from "./portTypeForHandle";
 
-const generatorKinds: readonly string[] = ["ImageNode", "VideoNode", "TextNode", "AudioNode"];
-
 // Edges saved before input ports existed have no handle or the single
 // "refs" handle: they go to the model's first port.
 function assignMissingHandle(edge: WorkflowEdge, target: WorkflowNode | undefined): WorkflowEdge {
   if (edge.targetHandle && edge.targetHandle !== "refs") return edge;
-  if (!target || !generatorKinds.includes(readKind(target.data) ?? "")) return edge;
+  if (!target || !isGeneratorNodeKind(readKind(target.data))) return edge;
   if (!hasModelKey(target.data)) return edge;
   const first = nodeModelConfig(target.data)?.ports[0];
   return first ? { ...edge, targetHandle: `port:${first.key}` } : edge;

@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState } from "react";
+import { useId } from "react";
 import type { KeyboardEvent, SyntheticEvent } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { Button } from "../../app/ui/button";
@@ -11,6 +11,7 @@ import {
 } from "../../app/ui/dropdown-menu";
 import { icons } from "../../app/ui/icons";
 import type { ProjectRecord } from "../types";
+import { useInlineRename } from "../useInlineRename";
 import { formatRelativeTime } from "./formatRelativeTime";
 
 const BranchIcon = icons["git-branch"];
@@ -50,41 +51,16 @@ export function WorkflowCard({
   onDuplicate,
   onDelete,
 }: WorkflowCardProps) {
-  const [isEditing, setIsEditing] = useState(false);
-  const [draft, setDraft] = useState(workflow.name);
-  const inputRef = useRef<HTMLInputElement>(null);
-  const focusTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  // Enter commits and unmounts the box, which may also blur it: commit once.
-  const editingRef = useRef(false);
+  const rename = useInlineRename(
+    workflow.name,
+    (name) => onRename(workflow.id, name),
+    RENAME_FOCUS_DELAY_MS,
+  );
+  const isEditing = rename.editing;
   const nameId = useId();
-
-  useEffect(() => () => clearTimeout(focusTimer.current), []);
 
   const nodeCount = Array.isArray(workflow.nodes) ? workflow.nodes.length : 0;
   const relativeTime = formatRelativeTime(workflow.lastModified);
-
-  function startRename() {
-    setDraft(workflow.name);
-    setIsEditing(true);
-    editingRef.current = true;
-    clearTimeout(focusTimer.current);
-    focusTimer.current = setTimeout(() => {
-      inputRef.current?.focus();
-      inputRef.current?.select();
-    }, RENAME_FOCUS_DELAY_MS);
-  }
-
-  function stopEditing() {
-    editingRef.current = false;
-    setIsEditing(false);
-  }
-
-  function commitRename() {
-    if (!editingRef.current) return;
-    stopEditing();
-    const name = draft.trim();
-    if (name !== "" && name !== workflow.name) onRename(workflow.id, name);
-  }
 
   function handleCardKeyDown(event: KeyboardEvent<HTMLDivElement>) {
     // Only the focused card itself: Enter in the rename box or on the menu
@@ -94,23 +70,14 @@ export function WorkflowCard({
     }
   }
 
-  function handleInputKeyDown(event: KeyboardEvent<HTMLInputElement>) {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      commitRename();
-    } else if (event.key === "Escape") {
-      stopEditing();
-    }
-  }
-
   const nameOrRenameBox = isEditing ? (
     <input
-      ref={inputRef}
+      ref={rename.inputRef}
       aria-label="Workflow name"
-      value={draft}
-      onChange={(event) => setDraft(event.target.value)}
-      onKeyDown={handleInputKeyDown}
-      onBlur={commitRename}
+      value={rename.draft}
+      onChange={(event) => rename.setDraft(event.target.value)}
+      onKeyDown={rename.onKeyDown}
+      onBlur={rename.commit}
       onClick={keepFromCard}
       className="w-full min-w-0 border-0 border-b border-primary bg-transparent p-0 text-sm font-medium text-text-heading outline-none"
     />
@@ -135,7 +102,7 @@ export function WorkflowCard({
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end" onClick={keepFromCard} onDoubleClick={keepFromCard}>
-        <DropdownMenuItem onSelect={startRename}>
+        <DropdownMenuItem onSelect={rename.start}>
           <PencilIcon />
           Rename
         </DropdownMenuItem>
@@ -161,7 +128,7 @@ export function WorkflowCard({
       if (!isEditing) onOpen(workflow.id);
     },
     onKeyDown: handleCardKeyDown,
-    onDoubleClick: startRename,
+    onDoubleClick: rename.start,
   } as const;
 
   if (variant === "list") {

@@ -1,13 +1,13 @@
 import { vi } from "vitest";
-import type { InvokeArgs } from "../invoke";
+import type { InvokeArgs } from "../app/invoke";
 
 type Handler = (args: InvokeArgs) => unknown;
 
 /**
  * A stand-in for the shell's command bridge: each command answers through a
  * handler the test sets, and sees its arguments as the shell would, after a
- * trip through JSON (a channel arrives as its id). Calls are recorded. Use with
- * `vi.mock("../invoke", () => ({ invoke: fakeBridge.invoke }))`.
+ * trip through JSON (a channel arrives as its id). Calls are recorded. A test
+ * puts it in place of app/invoke with `vi.mock(…, () => ({ invoke: fakeBridge.invoke }))`.
  */
 export function createFakeBridge() {
   const handlers = new Map<string, Handler>();
