@@ -1,11 +1,11 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { deferred } from "../app/updates/fakeBridge";
+import { deferred } from "../testing/fakeBridge";
 import { createCanvasNode } from "../editor/canvas/nodeFactory";
 import type { WorkflowNode } from "../editor/types";
 import { useWorkflowStore } from "../editor/workflowStore";
-import { renderNodesOnGraph } from "../nodes/renderOnGraph";
+import { renderNodesOnGraph } from "../testing/renderOnGraph";
 import { videoErrorDetail } from "./VideoFullscreenPlayer";
 
 // The bridge: the open dialog and the copy answer what each test queues;

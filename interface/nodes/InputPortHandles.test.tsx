@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ModelPort } from "../models/modelConfig";
 import { InputPortHandles } from "./InputPortHandles";
-import { renderInsideNode } from "./renderOnGraph";
+import { renderInsideNode } from "../testing/renderOnGraph";
 
 const port = (key: string, type: string, extra: Partial<ModelPort> = {}): ModelPort =>
   ({ key, label: key.toUpperCase(), type, ...extra }) as ModelPort;

@@ -9,7 +9,7 @@ import {
 import type { ResolvedType } from "./resolvePropertyType";
 import { ownList, ownObject, ownText } from "./schemaObject";
 
-export type MediaPortType = Exclude<PortType, "text">;
+export type MediaPortType = Exclude<PortType, "text" | "images">;
 
 const URL_WORD = /\b(urls?|uris?)\b/i;
 
