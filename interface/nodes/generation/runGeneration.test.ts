@@ -1,0 +1,499 @@
+import { beforeEach, describe, expect, test, vi } from "vitest";
+
+// No credential store: the tests set the key themselves.
+vi.mock("../../app/invoke", () => ({ invoke: async () => null }));
+
+import { useSettingsStore } from "../../app/settingsStore";
+import { createCanvasNode } from "../../editor/canvas/nodeFactory";
+import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../../editor/types";
+import { CANCELLED_BY_USER, useWorkflowStore } from "../../editor/workflowStore";
+import { formatModelString } from "../../models/modelString";
+import { createFakeRunServices, settle } from "../../testing/fakeRunServices";
+import { replicateOnFalMessage } from "../fal/FalRunner";
+import { FAL_KEY_NOT_CONFIGURED } from "../fal/falTexts";
+import { notAMediaFileMessage } from "../fal/localFile";
+import { imageRunRules } from "../image/imageRunRules";
+import { videoRunRules } from "../video/videoRunRules";
+import { mediaRunRules } from "./generationKind";
+import { changeNodeModel } from "./modelSwitch";
+import { mediaNodeEndpoint } from "./runEndpoint";
+import { LINKED_PROMPT_EMPTY, PROMPT_REQUIRED, runGeneration } from "./runGeneration";
+
+const VELLARION = "/home/u/Documents/Vellarion";
+const audioRunRules = mediaRunRules("AudioNode", "audio", mediaNodeEndpoint);
+
+function node(
+  kind: WorkflowNodeKind,
+  id: string,
+  data: Record<string, unknown> = {},
+): WorkflowNode {
+  const made = createCanvasNode(kind, { x: 0, y: 0 }, 1, []);
+  return { ...made, id, data: { ...made.data, ...data } } as WorkflowNode;
+}
+
+const edge = (source: string, target: string, port: string): WorkflowEdge => ({
+  id: `e-${source}-${target}-${port}`,
+  source,
+  target,
+  targetHandle: `port:${port}`,
+  type: "output",
+  data: {},
+});
+
+function load(nodes: WorkflowNode[], edges: WorkflowEdge[] = []) {
+  useWorkflowStore.getState().loadWorkflow("w", "W", nodes, edges);
+}
+
+const store = () => useWorkflowStore.getState();
+const dataOf = (id: string) =>
+  store().nodes.find((n) => n.id === id)!.data as Record<string, unknown>;
+
+let fake: ReturnType<typeof createFakeRunServices>;
+
+beforeEach(() => {
+  vi.useRealTimers();
+  useSettingsStore.setState({ falApiKey: "fal-key" });
+  fake = createFakeRunServices();
+});
+
+const imageWithPrompt = (prompt = "a red fox", extra: Record<string, unknown> = {}) =>
+  node("ImageNode", "img", { inputs: { prompt }, ...extra });
+
+describe("before the run starts", () => {
+  test.each([
+    ["no Fal key", null, "a fox", [], FAL_KEY_NOT_CONFIGURED],
+    ["an empty typed prompt", "fal-key", "   ", [], PROMPT_REQUIRED],
+    ["a linked text of blanks", "fal-key", "a fox", ["  \n "], LINKED_PROMPT_EMPTY],
+  ])("%s: an error, and no request", async (_name, key, typed, linked, message) => {
+    useSettingsStore.setState({ falApiKey: key });
+    const texts = linked.map((text, i) => node("TextNode", `t${i}`, { text }));
+    load(
+      [...texts, imageWithPrompt(typed, { lastSavedPath: "/kept.png", progress: 0.25 })],
+      texts.map((t) => edge(t.id, "img", "prompt")),
+    );
+    await runGeneration("img", imageRunRules, fake.services);
+    expect(dataOf("img")).toMatchObject({
+      runState: "error",
+      errorMessage: message,
+      lastSavedPath: "/kept.png",
+      progress: 0.25,
+    });
+    expect(fake.jobs).toEqual([]);
+    expect(store().abortControllers).toEqual({});
+  });
+
+  test("a model without a prompt port runs with no prompt at all", async () => {
+    const isolation = { provider: "fal", id: "fal-ai/elevenlabs/audio-isolation" };
+    load([node("AudioNode", "aud", { model: isolation, inputs: { prompt: "" } })]);
+    void runGeneration("aud", audioRunRules, fake.services);
+    await settle();
+    expect(fake.jobs[0]).toMatchObject({
+      endpoint: "fal-ai/elevenlabs/audio-isolation",
+      input: {},
+    });
+  });
+
+  test("a running node does not start a second run", async () => {
+    load([imageWithPrompt()]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    await runGeneration("img", imageRunRules, fake.services);
+    expect(fake.jobs).toHaveLength(1);
+  });
+});
+
+describe("a run", () => {
+  test("goes from running through half way to success, pulses its edges and saves its output", async () => {
+    load(
+      [imageWithPrompt("  a red fox  ", { lastSavedPath: "/old.png" }), node("VideoNode", "vid")],
+      [edge("img", "vid", "image_url")],
+    );
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    expect(dataOf("img")).toMatchObject({
+      runState: "running",
+      progress: 0,
+      errorMessage: null,
+      lastSavedPath: null,
+    });
+    const controller = store().abortControllers.img;
+    expect(controller).toBeInstanceOf(AbortController);
+
+    const [job] = fake.jobs;
+    expect(job!.endpoint).toBe("fal-ai/nano-banana-pro");
+    expect(job!.input).toEqual({ prompt: "a red fox" });
+    expect(job!.options.logs).toBe(true);
+    job!.update({ status: "IN_QUEUE", queue_position: 2 });
+    expect(dataOf("img").progress).toBe(0);
+    job!.update({ status: "IN_PROGRESS" });
+    expect(dataOf("img").progress).toBe(0.5);
+
+    vi.useFakeTimers();
+    job!.finish({ images: [{ url: "https://fal.media/out.png" }] });
+    await settle();
+    expect(dataOf("img")).toMatchObject({
+      runState: "success",
+      progress: 1,
+      lastOutputUrl: "https://fal.media/out.png",
+      lastSavedPath: null,
+    });
+    expect(store().edges[0]!.data?.pulse).toBe(true);
+    vi.advanceTimersByTime(900);
+    expect(store().edges[0]!.data?.pulse).toBe(false);
+    vi.useRealTimers();
+    expect(store().abortControllers).toEqual({});
+
+    expect(fake.saves.map((s) => s.args)).toEqual([
+      [
+        "img",
+        "https://fal.media/out.png",
+        "image",
+        { prompt: "a red fox", modelId: "fal-ai/nano-banana-pro" },
+      ],
+    ]);
+    fake.saves[0]!.settle({ generationId: "g1", filePath: `${VELLARION}/Outputs/a.png` });
+    await settle();
+    expect(dataOf("img")).toMatchObject({
+      lastSavedPath: `${VELLARION}/Outputs/a.png`,
+      lastOutputUrl: `${VELLARION}/Outputs/a.png`,
+    });
+  });
+
+  test("a result without a media URL is a success with no output and no save", async () => {
+    load([imageWithPrompt("x", { lastOutputUrl: "https://old.png" })]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    fake.jobs[0]!.finish({ text: "no picture" });
+    await settle();
+    expect(dataOf("img")).toMatchObject({ runState: "success", progress: 1, lastOutputUrl: null });
+    expect(fake.saves).toEqual([]);
+  });
+
+  test("a failed save leaves the remote URL and no saved path", async () => {
+    load([imageWithPrompt()]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    fake.jobs[0]!.finish({ image: { url: "https://fal.media/o.png" } });
+    await settle();
+    fake.saves[0]!.settle(null);
+    await settle();
+    expect(dataOf("img")).toMatchObject({
+      lastOutputUrl: "https://fal.media/o.png",
+      lastSavedPath: null,
+    });
+  });
+
+  test("an older run's late save does not replace a newer run's output", async () => {
+    load([imageWithPrompt()]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/first.png" }] });
+    await settle();
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    fake.jobs[1]!.finish({ images: [{ url: "https://fal.media/second.png" }] });
+    await settle();
+    fake.saves[1]!.settle({ generationId: "g2", filePath: "/out/second.png" });
+    await settle();
+    fake.saves[0]!.settle({ generationId: "g1", filePath: "/out/first.png" });
+    await settle();
+    expect(dataOf("img")).toMatchObject({
+      lastOutputUrl: "/out/second.png",
+      lastSavedPath: "/out/second.png",
+    });
+  });
+
+  test("an older run saved while the next one runs keeps that output saved until the next succeeds", async () => {
+    load([imageWithPrompt()]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/first.png" }] });
+    await settle();
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    fake.saves[0]!.settle({ generationId: "g1", filePath: "/out/first.png" });
+    await settle();
+    expect(dataOf("img")).toMatchObject({ runState: "running", lastOutputUrl: "/out/first.png" });
+    fake.jobs[1]!.finish({ images: [{ url: "https://fal.media/second.png" }] });
+    await settle();
+    // The saved mark is the earlier output's: it goes with it.
+    expect(dataOf("img")).toMatchObject({
+      lastOutputUrl: "https://fal.media/second.png",
+      lastSavedPath: null,
+    });
+  });
+
+  test("a node deleted during its run is not brought back; its output is still saved", async () => {
+    load([imageWithPrompt()]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    store().setNodes([]);
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/o.png" }] });
+    await settle();
+    fake.saves[0]?.settle({ generationId: "g", filePath: "/o.png" });
+    await settle();
+    expect(store().nodes).toEqual([]);
+    expect(fake.saves).toHaveLength(1);
+  });
+});
+
+describe("failures", () => {
+  test.each([
+    [
+      "an error's message",
+      new Error("prompt: String should have at most 10 characters"),
+      "prompt: String should have at most 10 characters",
+    ],
+    ["a bare text", "forbidden path", "Generation failed"],
+    ["an error without a message", new Error(""), "Generation failed"],
+  ])("%s", async (_name, failure, message) => {
+    load([imageWithPrompt()]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    fake.jobs[0]!.update({ status: "IN_PROGRESS" });
+    fake.jobs[0]!.fail(failure);
+    await settle();
+    expect(dataOf("img")).toMatchObject({
+      runState: "error",
+      errorMessage: message,
+      progress: 0.5,
+    });
+    expect(store().abortControllers).toEqual({});
+  });
+
+  test("an upload that fails ends the run in error, not running", async () => {
+    load(
+      [
+        node("MediaUploadNode", "up", { mediaUrl: `${VELLARION}/Uploads/a.png` }),
+        imageWithPrompt(),
+      ],
+      [edge("up", "img", "image_urls")],
+    );
+    fake.failUploadsWith(new Error("Only files under Documents/Vellarion can be uploaded"));
+    await runGeneration("img", imageRunRules, fake.services);
+    expect(dataOf("img")).toMatchObject({
+      runState: "error",
+      errorMessage: "Only files under Documents/Vellarion can be uploaded",
+    });
+    expect(fake.jobs).toEqual([]);
+    expect(store().abortControllers).toEqual({});
+  });
+
+  test("a Replicate model is refused before anything is uploaded or sent", async () => {
+    const replicate = { provider: "replicate", id: "stability-ai/sdxl", version: "latest" };
+    load(
+      [
+        node("MediaUploadNode", "up", { mediaUrl: `${VELLARION}/Uploads/a.png` }),
+        imageWithPrompt("x", { model: replicate }),
+      ],
+      [edge("up", "img", "image")],
+    );
+    await runGeneration("img", imageRunRules, fake.services);
+    expect(dataOf("img")).toMatchObject({
+      runState: "error",
+      errorMessage: replicateOnFalMessage("stability-ai/sdxl"),
+    });
+    expect(fake.uploads).toEqual([]);
+    expect(fake.jobs).toEqual([]);
+  });
+
+  test("a text naming a file, wired into a media port, is never read as that file", async () => {
+    const path = `${VELLARION}/Outputs/secret.png`;
+    load(
+      [node("TextNode", "t", { text: path }), imageWithPrompt()],
+      [edge("t", "img", "image_urls")],
+    );
+    await runGeneration("img", imageRunRules, fake.services);
+    expect(dataOf("img")).toMatchObject({
+      runState: "error",
+      errorMessage: notAMediaFileMessage(path),
+    });
+    expect(fake.uploads).toEqual([]);
+  });
+});
+
+describe("cancel", () => {
+  async function startAndCancel() {
+    load([imageWithPrompt()]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    const controller = store().abortControllers.img!;
+    store().cancelNodeRun("img");
+    await settle();
+    return controller;
+  }
+
+  test("while queued leaves the node idle, and the request's later news changes nothing", async () => {
+    fake = createFakeRunServices({ ignoreAbort: true });
+    const controller = await startAndCancel();
+    expect(controller.signal.aborted).toBe(true);
+    const cancelled = { runState: "idle", progress: 0, errorMessage: CANCELLED_BY_USER };
+    expect(dataOf("img")).toMatchObject(cancelled);
+    fake.jobs[0]!.update({ status: "IN_PROGRESS" });
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/late.png" }] });
+    await settle();
+    expect(dataOf("img")).toMatchObject({ ...cancelled, lastOutputUrl: null });
+    expect(fake.saves).toEqual([]);
+  });
+
+  test("a failure of the cancelled request changes nothing", async () => {
+    fake = createFakeRunServices({ ignoreAbort: true });
+    await startAndCancel();
+    fake.jobs[0]!.fail(new Error("late failure"));
+    await settle();
+    expect(dataOf("img")).toMatchObject({ runState: "idle", errorMessage: CANCELLED_BY_USER });
+  });
+
+  test("a new run right after a cancel stays cancellable when the old request ends first", async () => {
+    fake = createFakeRunServices({ ignoreAbort: true });
+    await startAndCancel();
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    const second = store().abortControllers.img!;
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/old.png" }] });
+    await settle();
+    expect(store().abortControllers.img).toBe(second);
+    expect(dataOf("img").runState).toBe("running");
+    store().cancelNodeRun("img");
+    expect(second.signal.aborted).toBe(true);
+    fake.jobs[1]!.finish({ images: [{ url: "https://fal.media/new.png" }] });
+    await settle();
+    expect(dataOf("img")).toMatchObject({ runState: "idle", lastOutputUrl: null });
+  });
+
+  test("stops the request's own polling through its signal", async () => {
+    await startAndCancel();
+    expect(fake.jobs[0]!.options.signal?.aborted).toBe(true);
+    expect(dataOf("img").runState).toBe("idle");
+  });
+});
+
+describe("what is sent", () => {
+  const media = (id: string, file: string) =>
+    node("MediaUploadNode", id, { mediaUrl: `${VELLARION}/Uploads/${file}`, outputType: "image" });
+
+  test("two images into a list port go as two uploaded URLs in edge order, to the edit endpoint", async () => {
+    load(
+      [
+        media("a", "a.png"),
+        node("ImageNode", "b", { lastOutputUrl: "https://fal.media/b.png" }),
+        imageWithPrompt(),
+      ],
+      [edge("a", "img", "image_urls"), edge("b", "img", "image")],
+    );
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    expect(fake.uploads).toEqual([`${VELLARION}/Uploads/a.png`, "https://fal.media/b.png"]);
+    expect(fake.jobs[0]).toMatchObject({
+      endpoint: "fal-ai/nano-banana-pro/edit",
+      input: {
+        prompt: "a red fox",
+        image_urls: ["https://cdn.test/a.png", "https://fal.media/b.png"],
+      },
+    });
+  });
+
+  test("a linked prompt replaces the typed one; a second text into the prompt is not sent", async () => {
+    load(
+      [
+        node("TextNode", "t1", { text: " a linked fox " }),
+        node("TextNode", "t2", { text: "ignored" }),
+        imageWithPrompt("typed"),
+      ],
+      [edge("t1", "img", "prompt"), edge("t2", "img", "prompt")],
+    );
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    expect(fake.jobs[0]!.input).toEqual({ prompt: "a linked fox" });
+  });
+
+  test.each([
+    [
+      "a video under video_url picks the video endpoint, images wired too",
+      ["image_url", "video_url"],
+      "fal-ai/kling-video/o3/standard/video-to-video/edit",
+    ],
+    [
+      "an image alone picks the image-to-video endpoint",
+      ["image_url"],
+      "fal-ai/kling-video/o3/standard/image-to-video",
+    ],
+    ["nothing wired: the model's own", [], "fal-ai/kling-video/o3/standard/text-to-video"],
+  ])("video: %s", async (_name, ports, endpoint) => {
+    const sources = ports.map((port) =>
+      port === "video_url"
+        ? node("VideoNode", port, { lastOutputUrl: "https://fal.media/v.mp4" })
+        : media(port, "i.png"),
+    );
+    load(
+      [...sources, node("VideoNode", "vid", { inputs: { prompt: "waves" } })],
+      ports.map((port) => edge(port, "vid", port)),
+    );
+    void runGeneration("vid", videoRunRules, fake.services);
+    await settle();
+    expect(fake.jobs[0]!.endpoint).toBe(endpoint);
+  });
+
+  test("after a model switch only the new model's inputs are sent, and the old ports lose their edges", async () => {
+    const kling = { provider: "fal", id: "fal-ai/kling-video/o3/standard/text-to-video" };
+    load(
+      [
+        node("VideoNode", "src", { lastOutputUrl: "https://fal.media/v.mp4" }),
+        node("VideoNode", "vid", {
+          model: kling,
+          inputs: { prompt: "waves", duration: "10", generate_audio: true, aspect_ratio: "9:16" },
+        }),
+      ],
+      [edge("src", "vid", "video_url")],
+    );
+    changeNodeModel(
+      "vid",
+      videoRunRules,
+      formatModelString({ provider: "fal", id: "fal-ai/sora-2/text-to-video" }),
+    );
+    expect(store().edges).toEqual([]);
+    expect(dataOf("vid").inputs).toEqual({
+      prompt: "waves",
+      duration: "10",
+      generate_audio: true,
+      aspect_ratio: "9:16",
+    });
+    void runGeneration("vid", videoRunRules, fake.services);
+    await settle();
+    // Sora has a duration, an aspect ratio and no audio switch.
+    expect(fake.jobs[0]).toMatchObject({
+      endpoint: "fal-ai/sora-2/text-to-video",
+      input: { prompt: "waves", duration: "10", aspect_ratio: "9:16" },
+    });
+    expect(fake.jobs[0]!.input).not.toHaveProperty("generate_audio");
+  });
+
+  test("a model whose configuration is not known gets the prompt and the wired values only", async () => {
+    load([
+      node("ImageNode", "img", {
+        model: { provider: "fal", id: "fal-ai/unknown-model" },
+        inputs: { prompt: "a fox", duration: "10" },
+      }),
+    ]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    expect(fake.jobs[0]).toMatchObject({
+      endpoint: "fal-ai/unknown-model",
+      input: { prompt: "a fox" },
+    });
+    expect(Object.keys(fake.jobs[0]!.input)).toEqual(["prompt"]);
+  });
+
+  test("upstream values are read once, when the run starts", async () => {
+    load(
+      [node("TextNode", "t", { text: "first" }), imageWithPrompt()],
+      [edge("t", "img", "prompt")],
+    );
+    const running = runGeneration("img", imageRunRules, fake.services);
+    store().updateNode("t", { text: "second" });
+    await settle();
+    expect(fake.jobs[0]!.input).toEqual({ prompt: "first" });
+    fake.jobs[0]!.finish({});
+    await running;
+  });
+});

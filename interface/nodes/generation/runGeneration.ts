@@ -1,0 +1,168 @@
+import { useSettingsStore } from "../../app/settingsStore";
+import type { GeneratorNodeData } from "../../editor/types";
+import { useWorkflowStore } from "../../editor/workflowStore";
+import { autoSaveGeneration } from "../../gallery/autoSaveGeneration";
+import { lookupModelConfig } from "../../models/lookupModelConfig";
+import type { ModelConfig } from "../../models/modelConfig";
+import { modelRefId } from "../../models/modelRef";
+import { isGeneratorNodeKind } from "../../models/nodeKinds";
+import { findPreset, presetsByNodeKind } from "../../models/presets";
+import {
+  falEndpointOf,
+  falSubscribe,
+  falUploadFile,
+  type FalSubscribeOptions,
+  type FalRunResult,
+} from "../fal/FalRunner";
+import { FAL_KEY_NOT_CONFIGURED, GENERATION_FAILED } from "../fal/falTexts";
+import { collectUpstreamInputs, linkedPrompt } from "./collectUpstreamInputs";
+import { nodeModel, type GenerationRunRules, type OutputSave } from "./generationKind";
+import { buildRunInput, gatherMediaValues } from "./runInput";
+
+export const PROMPT_REQUIRED = "Please enter a prompt";
+export const LINKED_PROMPT_EMPTY = "Connected text node is empty";
+
+/** The outside calls of a run; tests give their own. */
+export type RunServices = {
+  subscribe: (
+    endpointId: string,
+    input: unknown,
+    options: FalSubscribeOptions,
+  ) => Promise<FalRunResult>;
+  upload: (value: string, signal?: AbortSignal) => Promise<string>;
+  autoSave: typeof autoSaveGeneration;
+};
+
+export const falRunServices: RunServices = {
+  subscribe: falSubscribe,
+  upload: falUploadFile,
+  autoSave: autoSaveGeneration,
+};
+
+/** Whether a configuration asks for a prompt; none known counts as asking. */
+export function needsPrompt(config: ModelConfig | undefined): boolean {
+  return !config || config.ports.some((port) => port.key === "prompt");
+}
+
+function generatorData(nodeId: string): GeneratorNodeData | undefined {
+  const data = useWorkflowStore.getState().nodes.find((node) => node.id === nodeId)?.data;
+  return data && isGeneratorNodeKind(data.kind) ? (data as GeneratorNodeData) : undefined;
+}
+
+function failureMessage(error: unknown): string {
+  return error instanceof Error && error.message !== "" ? error.message : GENERATION_FAILED;
+}
+
+/** Writes the saved paths once the save is done, if the node still shows that output. */
+async function saveOutput(
+  nodeId: string,
+  save: OutputSave,
+  rules: GenerationRunRules,
+  services: RunServices,
+  meta: { prompt: string; modelId: string },
+): Promise<void> {
+  const saved = await services.autoSave(nodeId, save.output, rules.mediaType, meta);
+  if (!saved) return;
+  const current = generatorData(nodeId);
+  if (current && save.stillShown(current)) {
+    useWorkflowStore.getState().updateNode(nodeId, save.savedPatch(saved.filePath));
+  }
+}
+
+/**
+ * Runs a generator node on Fal with the outputs wired into it: checks the
+ * key and the prompt, uploads local media, runs the queue, and writes the
+ * output, which is then saved. A cancelled run (its controller aborted)
+ * never touches the node again; a failure never leaves it "running".
+ */
+export async function runGeneration(
+  nodeId: string,
+  rules: GenerationRunRules,
+  services: RunServices = falRunServices,
+): Promise<void> {
+  const store = useWorkflowStore.getState();
+  const data = generatorData(nodeId);
+  if (!data || data.runState === "running") return;
+
+  if (!useSettingsStore.getState().falApiKey) {
+    store.updateNode(nodeId, { runState: "error", errorMessage: FAL_KEY_NOT_CONFIGURED });
+    return;
+  }
+
+  const model = nodeModel(data, rules.nodeKind);
+  const config = lookupModelConfig(model);
+  // Upstream values are read once, here; later changes do not reach the run.
+  const upstream = collectUpstreamInputs(nodeId, store.nodes, store.edges, config?.ports ?? []);
+  const linked = linkedPrompt(upstream);
+  const inputs = data.inputs ?? {};
+  const typed = typeof inputs.prompt === "string" ? inputs.prompt : "";
+  const prompt = (linked ?? typed).trim();
+  if (needsPrompt(config) && prompt === "") {
+    store.updateNode(nodeId, {
+      runState: "error",
+      errorMessage: linked !== null ? LINKED_PROMPT_EMPTY : PROMPT_REQUIRED,
+    });
+    return;
+  }
+
+  store.updateNode(nodeId, {
+    runState: "running",
+    progress: 0,
+    errorMessage: null,
+    lastSavedPath: null,
+    ...rules.startPatch?.(data, model),
+  });
+  const controller = new AbortController();
+  const { signal } = controller;
+  store.setNodeAbortController(nodeId, controller);
+
+  try {
+    // A Replicate model is refused here, before anything is uploaded.
+    const modelEndpoint = falEndpointOf(model);
+    const media = await gatherMediaValues(upstream.byPort, config, (value) =>
+      rules.prepareMediaValue(value, { upload: services.upload, signal }),
+    );
+    const input = buildRunInput({
+      config,
+      preset: findPreset(presetsByNodeKind[rules.nodeKind], model),
+      inputs,
+      prompt,
+      byPort: upstream.byPort,
+      media,
+      beforeWiredValues: rules.beforeWiredValues,
+      afterWiredValues: rules.afterWiredValues,
+    });
+    const endpoint = rules.chooseEndpoint({ config, modelEndpoint, media });
+    const result = await services.subscribe(endpoint, input, {
+      logs: true,
+      signal,
+      onQueueUpdate: (status) => {
+        if (signal.aborted) return;
+        const progress = rules.progressFor(status);
+        if (progress !== null) {
+          useWorkflowStore.getState().updateNode(nodeId, { progress, runState: "running" });
+        }
+      },
+    });
+    if (signal.aborted) return;
+
+    const outcome = rules.finish(result, { model, config, prompt, data });
+    const after = useWorkflowStore.getState();
+    after.updateNode(nodeId, { runState: "success", progress: 1, ...outcome.patch });
+    after.pulseEdgesFromNode(nodeId);
+    if (outcome.save) {
+      void saveOutput(nodeId, outcome.save, rules, services, {
+        prompt,
+        modelId: modelRefId(model),
+      });
+    }
+  } catch (error) {
+    if (signal.aborted) return;
+    useWorkflowStore
+      .getState()
+      .updateNode(nodeId, { runState: "error", errorMessage: failureMessage(error) });
+  } finally {
+    const now = useWorkflowStore.getState();
+    if (now.abortControllers[nodeId] === controller) now.setNodeAbortController(nodeId, null);
+  }
+}
