@@ -58,6 +58,26 @@ describe("the canvas page", () => {
     expect(screen.queryByTitle("Update available")).toBeNull();
   });
 
+  test("a node saved while it was running opens idle, with a run button to press", async () => {
+    const running = {
+      ...imageNode,
+      data: { ...imageNode.data, runState: "running", progress: 0.5 },
+    };
+    useProjectStore.setState({ projects: [project("p1", "Plan", [running as WorkflowNode])] });
+    renderCanvasPage();
+    expect(await screen.findByText("First image")).toBeTruthy();
+    expect(useWorkflowStore.getState().nodes[0]!.data).toMatchObject({
+      runState: "idle",
+      progress: 0,
+      errorMessage: null,
+    });
+    const runButton = document.querySelector<HTMLButtonElement>(
+      ".react-flow__node button[title='Run']",
+    );
+    expect(runButton).not.toBeNull();
+    expect(document.querySelector(".react-flow__node button[title='Stop']")).toBeNull();
+  });
+
   test("single-key shortcuts add nodes, with undo and redo, but not while typing or in a dialog", async () => {
     renderCanvasPage();
     await screen.findByText("First image");

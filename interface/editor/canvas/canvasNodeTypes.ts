@@ -1,12 +1,14 @@
 import type { NodeTypes } from "@xyflow/react";
 import type { WorkflowNodeKind } from "../types";
 import { MediaUploadNode } from "../../media/MediaUploadNode";
+import { ImageNode } from "../../nodes/image/ImageNode";
+import { VideoNode } from "../../nodes/video/VideoNode";
 import { PlaceholderNode } from "./PlaceholderNode";
 
 /** The component of each node type; a node's `type` equals its data's `kind`. */
 export const canvasNodeTypes: Record<WorkflowNodeKind, NodeTypes[string]> = {
-  ImageNode: PlaceholderNode,
-  VideoNode: PlaceholderNode,
+  ImageNode,
+  VideoNode,
   TextNode: PlaceholderNode,
   AudioNode: PlaceholderNode,
   MediaUploadNode,

@@ -1,0 +1,177 @@
+import type { ReactNode } from "react";
+import { mergeClassNames } from "../../app/mergeClassNames";
+import type { GeneratorNodeData } from "../../editor/types";
+import type { ModelConfig, ModelPreset } from "../../models/modelConfig";
+import type { ModelRef } from "../../models/modelRef";
+import { InputPortHandles } from "../InputPortHandles";
+import { nodeHoverGroup } from "../nodeHover";
+import { OutputPortHandle } from "../OutputPortHandle";
+import type { UpstreamPreview } from "./collectUpstreamInputs";
+import { ErrorLine } from "./ErrorLine";
+import type { GenerationNodeSpec } from "./generationLook";
+import { ModelMenu } from "./ModelMenu";
+import { ProgressBar } from "./ProgressBar";
+import { PromptArea } from "./PromptArea";
+import { RunButton } from "./RunButton";
+import { stopPointerDown } from "./stopPointerDown";
+import { useGenerationNode } from "./useGenerationNode";
+
+/** What a kind's body is given to draw. */
+export type GenerationBodyContext = {
+  model: ModelRef;
+  config: ModelConfig | undefined;
+  preset: ModelPreset | undefined;
+  previews: readonly UpstreamPreview[];
+};
+
+export type GenerationNodeProps = {
+  id: string;
+  data: GeneratorNodeData;
+  selected: boolean;
+  spec: GenerationNodeSpec;
+  /** The kind's body: preview, player or text, drawn inside the bordered box. */
+  renderBody: (context: GenerationBodyContext) => ReactNode;
+  /** Classes of the body box (a checkerboard, a fixed height). */
+  bodyClassName?: string;
+  /** Replaces the model's label at the header's right (the text node's mode switch). */
+  headerAccessory?: ReactNode;
+  /** The controls panel (prompt, model, run, error); absent in the text node's input mode. */
+  showControls?: boolean;
+  /** Input ports that take no new connection. */
+  disabledKeys?: ReadonlySet<string>;
+};
+
+// Shown while the node is selected, else while the pointer is over it.
+function panelVisibility(selected: boolean, hiddenShift: string): string {
+  return selected
+    ? "translate-y-0 opacity-100"
+    : mergeClassNames(
+        hiddenShift,
+        "pointer-events-none opacity-0",
+        "group-hover/node:pointer-events-auto group-hover/node:translate-y-0 group-hover/node:opacity-100",
+      );
+}
+
+function bodyBorder(data: GeneratorNodeData, selected: boolean, spec: GenerationNodeSpec): string {
+  if (data.runState === "error") return "border-red-500/50";
+  if (data.runState === "running") return spec.look.runningBorder;
+  return selected ? spec.look.accentBorder : "border-zinc-800";
+}
+
+/**
+ * The face every generator node shares: header, body box with progress and
+ * state border, controls panel (prompt, model menu, run button, error
+ * line), and the input and output handles. Each kind brings its body.
+ */
+export function GenerationNode({
+  id,
+  data,
+  selected,
+  spec,
+  renderBody,
+  bodyClassName,
+  headerAccessory,
+  showControls = true,
+  disabledKeys,
+}: GenerationNodeProps) {
+  const node = useGenerationNode(id, data, spec.rules);
+  const { look } = spec;
+  const Icon = look.icon;
+  const title = typeof data.title === "string" ? data.title : "";
+  const errorMessage = typeof data.errorMessage === "string" ? data.errorMessage : "";
+  const promptShown = spec.promptArea === "always" || node.hasPromptPort;
+
+  return (
+    <div className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}>
+      {/* Keeps the node hovered while the pointer crosses to its floating panels. */}
+      <div aria-hidden className="absolute -inset-6" />
+
+      <div
+        data-node-header=""
+        className={mergeClassNames(
+          "custom-drag-handle absolute right-0 bottom-full left-0 mb-2 flex items-center gap-2 rounded-lg",
+          "border border-white/10 bg-zinc-900 px-3 py-1.5 text-xs transition-[opacity,translate] duration-200",
+          panelVisibility(selected, "-translate-y-1"),
+        )}
+      >
+        <Icon className={mergeClassNames("size-3.5 shrink-0", look.iconClass)} />
+        <span data-node-title="" className="min-w-0 flex-1 truncate font-medium text-zinc-200">
+          {title}
+        </span>
+        {headerAccessory ?? (
+          <span data-node-model="" className="max-w-[50%] truncate text-zinc-500">
+            {node.modelLabel}
+          </span>
+        )}
+      </div>
+
+      <div
+        data-node-body=""
+        className={mergeClassNames(
+          "relative overflow-hidden rounded-2xl border bg-surface-node",
+          bodyBorder(data, selected, spec),
+          bodyClassName,
+        )}
+      >
+        {node.running && (
+          <ProgressBar
+            progress={typeof data.progress === "number" ? data.progress : 0}
+            fillClass={look.progressFill}
+          />
+        )}
+        {renderBody({
+          model: node.model,
+          config: node.config,
+          preset: node.preset,
+          previews: node.upstream.previews,
+        })}
+      </div>
+
+      {showControls && (
+        <div
+          data-node-controls=""
+          className={mergeClassNames(
+            "nodrag nopan absolute top-full right-0 left-0 z-10 mt-2 flex flex-col gap-2 rounded-xl",
+            "border border-white/10 bg-zinc-900 p-2 transition-[opacity,translate] duration-200",
+            panelVisibility(selected, "translate-y-1"),
+          )}
+          onPointerDown={stopPointerDown}
+        >
+          {promptShown && (
+            <PromptArea
+              nodeId={id}
+              linked={node.linked}
+              typed={node.typed}
+              running={node.running}
+              runEnabled={node.runEnabled}
+              onRun={node.run}
+              onCancel={node.cancel}
+              editFocusClass={look.editPromptFocus}
+            />
+          )}
+          <div className="flex items-center justify-between gap-2">
+            <ModelMenu
+              model={node.model}
+              label={node.modelLabel}
+              isPreset={node.preset !== undefined}
+              presets={node.presets}
+              browseType={spec.browseType}
+              disabled={node.running}
+              onChange={node.changeModel}
+            />
+            <RunButton
+              running={node.running}
+              runEnabled={node.runEnabled}
+              onRun={node.run}
+              onCancel={node.cancel}
+            />
+          </div>
+          {errorMessage !== "" && <ErrorLine message={errorMessage} layout={spec.errorLine} />}
+        </div>
+      )}
+
+      <InputPortHandles ports={node.ports} selected={selected} disabledKeys={disabledKeys} />
+      <OutputPortHandle ringClassName={look.handleRing} />
+    </div>
+  );
+}

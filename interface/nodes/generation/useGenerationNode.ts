@@ -1,0 +1,77 @@
+import { useUpdateNodeInternals } from "@xyflow/react";
+import { useCallback, useEffect, useMemo } from "react";
+import { useSettingsStore } from "../../app/settingsStore";
+import type { GeneratorNodeData } from "../../editor/types";
+import { useWorkflowStore } from "../../editor/workflowStore";
+import { lookupModelConfig } from "../../models/lookupModelConfig";
+import type { ModelPort } from "../../models/modelConfig";
+import { modelRefLabel } from "../../models/modelRef";
+import { findPreset, presetsByNodeKind } from "../../models/presets";
+import { useModelSchema } from "../../models/useModelSchema";
+import { collectUpstreamInputs, linkedPrompt, type UpstreamInputs } from "./collectUpstreamInputs";
+import { nodeModel, type GenerationRunRules } from "./generationKind";
+import { changeNodeModel } from "./modelSwitch";
+import { needsPrompt, runGeneration } from "./runGeneration";
+
+const noPorts: readonly ModelPort[] = [];
+
+/**
+ * What the shared face of a generator node reads and does: its model's
+ * configuration and preset, the values wired into it, whether it may run,
+ * and its run, cancel and model switch.
+ */
+export function useGenerationNode(id: string, data: GeneratorNodeData, rules: GenerationRunRules) {
+  const model = nodeModel(data, rules.nodeKind);
+  const arrivals = useModelSchema(model);
+  // Looked up again when a fetched description arrives.
+  const config = useMemo(() => lookupModelConfig(model), [model, arrivals]);
+  const presets = presetsByNodeKind[rules.nodeKind];
+  const preset = useMemo(() => findPreset(presets, model), [presets, model]);
+  const ports = config?.ports ?? noPorts;
+
+  // Read narrowly: the node renders again only when what is wired into it changes.
+  const upstreamText = useWorkflowStore((state) =>
+    JSON.stringify(collectUpstreamInputs(id, state.nodes, state.edges, ports)),
+  );
+  const upstream = useMemo(() => JSON.parse(upstreamText) as UpstreamInputs, [upstreamText]);
+  const hasFalKey = useSettingsStore((state) => Boolean(state.falApiKey));
+
+  const updateNodeInternals = useUpdateNodeInternals();
+  const portKeys = ports.map((port) => port.key).join("\n");
+  useEffect(() => {
+    updateNodeInternals(id);
+  }, [id, portKeys, updateNodeInternals]);
+
+  const linked = linkedPrompt(upstream);
+  const typed = typeof data.inputs?.prompt === "string" ? data.inputs.prompt : "";
+  const running = data.runState === "running";
+  const hasPromptPort = config !== undefined && needsPrompt(config);
+  const runEnabled = hasFalKey && !running && (!hasPromptPort || (linked ?? typed).trim() !== "");
+
+  const run = useCallback(() => void runGeneration(id, rules), [id, rules]);
+  const cancel = useCallback(() => useWorkflowStore.getState().cancelNodeRun(id), [id]);
+  const changeModel = useCallback(
+    (value: string) => changeNodeModel(id, rules, value),
+    [id, rules],
+  );
+
+  return {
+    model,
+    config,
+    preset,
+    presets,
+    ports,
+    modelLabel: preset?.label ?? modelRefLabel(model),
+    upstream,
+    linked,
+    typed,
+    running,
+    hasPromptPort,
+    runEnabled,
+    run,
+    cancel,
+    changeModel,
+  };
+}
+
+export type GenerationNodeState = ReturnType<typeof useGenerationNode>;

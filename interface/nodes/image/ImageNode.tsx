@@ -1,0 +1,39 @@
+import type { NodeProps } from "@xyflow/react";
+import { memo } from "react";
+import type { ImageFlowNode } from "../../editor/types";
+import { GenerationNode } from "../generation/GenerationNode";
+import { imageNodeSpec } from "./imageNodeSpec";
+import { ImagePreview, type ImageFullscreenViewer } from "./ImagePreview";
+
+// The gallery's clipboard copy and full-screen viewer, which the image
+// node's "Copy to Clipboard"/"Copy Image" and "Fullscreen"/"View Fullscreen"
+// call. Until they are connected here, those entries do nothing.
+const copyOutput: ((path: string) => void) | undefined = undefined;
+const OutputViewer: ImageFullscreenViewer | undefined = undefined;
+
+function ImageNodeComponent({ id, data, selected }: NodeProps<ImageFlowNode>) {
+  return (
+    <GenerationNode
+      id={id}
+      data={data}
+      selected={selected}
+      spec={imageNodeSpec}
+      renderBody={({ preset, previews }) => (
+        <ImagePreview
+          data={data}
+          preset={preset}
+          previews={previews}
+          onCopy={copyOutput}
+          FullscreenViewer={OutputViewer}
+        />
+      )}
+    />
+  );
+}
+
+function sameProps(before: NodeProps<ImageFlowNode>, after: NodeProps<ImageFlowNode>): boolean {
+  return before.id === after.id && before.data === after.data && before.selected === after.selected;
+}
+
+/** The image-generation node. */
+export const ImageNode = memo(ImageNodeComponent, sameProps);

@@ -1,0 +1,19 @@
+import { icons } from "../../app/ui/icons";
+import type { GenerationNodeSpec } from "../generation/generationLook";
+import { imageRunRules } from "./imageRunRules";
+
+export const imageNodeSpec: GenerationNodeSpec = {
+  rules: imageRunRules,
+  browseType: "image",
+  look: {
+    icon: icons.image,
+    iconClass: "text-violet-400",
+    accentBorder: "border-violet-500",
+    runningBorder: "border-violet-500/50",
+    handleRing: "border-violet-500",
+    progressFill: "bg-primary",
+    editPromptFocus: "focus-visible:outline-violet-500",
+  },
+  promptArea: "prompt-port",
+  errorLine: "one-line",
+};

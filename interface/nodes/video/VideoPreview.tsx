@@ -1,0 +1,109 @@
+import { useEffect, useRef, useState } from "react";
+import { icons } from "../../app/ui/icons";
+import type { VideoNodeData } from "../../editor/types";
+import { useResolvedMediaUrl } from "../../media/useResolvedMediaUrl";
+import type { ModelPreset } from "../../models/modelConfig";
+import { previewAspectRatio } from "../../models/previewAspectRatio";
+import {
+  Checkerboard,
+  EmptyPreview,
+  HoverButtons,
+  RoundButton,
+  SavedMark,
+} from "../generation/bodyParts";
+import type { UpstreamPreview } from "../generation/collectUpstreamInputs";
+import { PreviewThumbnails } from "../generation/PreviewThumbnails";
+import { stopPointerDown } from "../generation/stopPointerDown";
+import { VideoFullscreenDialog } from "./VideoFullscreenDialog";
+
+export type VideoPreviewProps = {
+  data: VideoNodeData;
+  preset: ModelPreset | undefined;
+  previews: readonly UpstreamPreview[];
+};
+
+const text = (value: unknown): string | null =>
+  typeof value === "string" && value !== "" ? value : null;
+
+/** The video node's body: it plays its output, else its source file. */
+export function VideoPreview({ data, preset, previews }: VideoPreviewProps) {
+  const playable = text(data.lastOutputUrl) ?? text(data.sourcePath);
+  const src = useResolvedMediaUrl(playable);
+  const video = useRef<HTMLVideoElement>(null);
+  const [playing, setPlaying] = useState(false);
+  const [fullscreen, setFullscreen] = useState(false);
+
+  useEffect(() => {
+    setPlaying(false);
+    const element = video.current;
+    if (src === null && element) {
+      element.pause();
+      element.currentTime = 0;
+    }
+  }, [src]);
+
+  const toggle = () => {
+    const element = video.current;
+    if (!element) return;
+    if (element.paused) void element.play().catch(() => {});
+    else element.pause();
+  };
+
+  const Play = icons.play;
+  const Pause = icons.square;
+  const title = typeof data.title === "string" ? data.title : "Video";
+
+  return (
+    <>
+      <div
+        data-testid="video-preview"
+        className="relative flex w-full items-center justify-center"
+        style={{ aspectRatio: previewAspectRatio(preset, data.inputs) }}
+      >
+        <Checkerboard />
+        {src !== null ? (
+          <>
+            <video
+              ref={video}
+              src={src}
+              playsInline
+              className="relative block h-auto max-h-full w-full object-contain"
+              onPlay={() => setPlaying(true)}
+              onPause={() => setPlaying(false)}
+              onEnded={() => setPlaying(false)}
+            />
+            <button
+              type="button"
+              title={playing ? "Pause" : "Play"}
+              aria-label={playing ? "Pause" : "Play"}
+              className="nodrag nopan absolute top-1/2 left-1/2 z-10 flex size-12 -translate-x-1/2 -translate-y-1/2 items-center justify-center rounded-full bg-black/50 text-white transition-colors hover:bg-black/70"
+              onPointerDown={stopPointerDown}
+              onClick={toggle}
+            >
+              {playing ? (
+                <Pause className="size-4 fill-current" />
+              ) : (
+                <Play className="ml-0.5 size-5 fill-current" />
+              )}
+            </button>
+          </>
+        ) : (
+          <EmptyPreview icon={icons.video} />
+        )}
+      </div>
+      <PreviewThumbnails previews={previews} imageAlt={() => ""} />
+      <HoverButtons>
+        <RoundButton
+          title="Fullscreen"
+          icon={icons["maximize-2"]}
+          disabled={playable === null}
+          onClick={() => setFullscreen(true)}
+        />
+      </HoverButtons>
+      {text(data.lastSavedPath) !== null && <SavedMark />}
+      {fullscreen && (
+        <VideoFullscreenDialog open onOpenChange={setFullscreen} src={src} title={title} />
+      )}
+    </>
+  );
+}

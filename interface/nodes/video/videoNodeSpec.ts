@@ -1,0 +1,19 @@
+import { icons } from "../../app/ui/icons";
+import type { GenerationNodeSpec } from "../generation/generationLook";
+import { videoRunRules } from "./videoRunRules";
+
+export const videoNodeSpec: GenerationNodeSpec = {
+  rules: videoRunRules,
+  browseType: "video",
+  look: {
+    icon: icons.video,
+    iconClass: "text-emerald-400",
+    accentBorder: "border-emerald-500",
+    runningBorder: "border-emerald-500/50",
+    handleRing: "border-emerald-500",
+    progressFill: "bg-primary",
+    editPromptFocus: "focus-visible:outline-emerald-500",
+  },
+  promptArea: "always",
+  errorLine: "wrap",
+};
