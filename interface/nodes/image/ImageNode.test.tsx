@@ -75,17 +75,15 @@ describe("the image node", () => {
       imageNode(),
     ]);
     act(() =>
-      useWorkflowStore
-        .getState()
-        .setEdges([
-          {
-            id: "e",
-            source: "src",
-            target: "img",
-            targetHandle: "port:image_urls",
-            type: "output",
-          },
-        ]),
+      useWorkflowStore.getState().setEdges([
+        {
+          id: "e",
+          source: "src",
+          target: "img",
+          targetHandle: "port:image_urls",
+          type: "output",
+        },
+      ]),
     );
     const thumb = within(document.querySelector<HTMLElement>('[data-id="img"]')!).getByAltText(
       "Reference 1",
