@@ -1,4 +1,4 @@
-import type { CSSProperties, ReactNode } from "react";
+import type { ComponentProps, CSSProperties, ReactNode } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { Button } from "../../app/ui/button";
 import { icons, type IconComponent } from "../../app/ui/icons";
@@ -11,25 +11,44 @@ const checkerboard: CSSProperties = {
   backgroundSize: "1rem 1rem",
 };
 
-/** The faint checkerboard behind a preview. */
-export function Checkerboard() {
+/** A non-empty text, else null: stored node data may hold anything. */
+export function textOrNull(value: unknown): string | null {
+  return typeof value === "string" && value !== "" ? value : null;
+}
+
+/** The picture area of an image or video body: its aspect ratio, over a faint checkerboard. */
+export function PreviewArea({
+  aspectRatio,
+  children,
+  ...props
+}: ComponentProps<"div"> & { aspectRatio: string }) {
   return (
     <div
-      aria-hidden
-      className="pointer-events-none absolute inset-0 opacity-20"
-      style={checkerboard}
-    />
+      {...props}
+      className="relative flex w-full items-center justify-center"
+      style={{ aspectRatio }}
+    >
+      <div
+        aria-hidden
+        className="pointer-events-none absolute inset-0 opacity-20"
+        style={checkerboard}
+      />
+      {children}
+    </div>
   );
 }
 
-/** The emerald mark at the top left while the output is saved. */
-export function SavedMark() {
+/** A picture or clip filling the preview's width, kept within its box. */
+export const previewMediaClass = "relative block h-auto max-h-full w-full object-contain";
+
+/** The mark at the top left while the output is saved (emerald unless the kind says). */
+export function SavedMark({ className = "text-emerald-400" }: { className?: string }) {
   const Check = icons["circle-check-big"];
   return (
     <span
       data-testid="saved-mark"
       title="Saved"
-      className="pointer-events-none absolute top-2 left-2 z-10 text-emerald-400"
+      className={mergeClassNames("pointer-events-none absolute top-2 left-2 z-10", className)}
     >
       <Check className="size-4" />
     </span>

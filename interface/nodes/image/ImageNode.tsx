@@ -2,6 +2,7 @@ import type { NodeProps } from "@xyflow/react";
 import { memo } from "react";
 import type { ImageFlowNode } from "../../editor/types";
 import { GenerationNode } from "../generation/GenerationNode";
+import { sameNodeProps } from "../sameNodeProps";
 import { imageNodeSpec } from "./imageNodeSpec";
 import { ImagePreview, type ImageFullscreenViewer } from "./ImagePreview";
 
@@ -31,9 +32,5 @@ function ImageNodeComponent({ id, data, selected }: NodeProps<ImageFlowNode>) {
   );
 }
 
-function sameProps(before: NodeProps<ImageFlowNode>, after: NodeProps<ImageFlowNode>): boolean {
-  return before.id === after.id && before.data === after.data && before.selected === after.selected;
-}
-
 /** The image-generation node. */
-export const ImageNode = memo(ImageNodeComponent, sameProps);
+export const ImageNode = memo(ImageNodeComponent, sameNodeProps);

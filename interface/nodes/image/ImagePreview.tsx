@@ -11,11 +11,13 @@ import { mediaSrc } from "../../media/mediaUrls";
 import type { ModelPreset } from "../../models/modelConfig";
 import { previewAspectRatio } from "../../models/previewAspectRatio";
 import {
-  Checkerboard,
   EmptyPreview,
   HoverButtons,
+  PreviewArea,
+  previewMediaClass,
   RoundButton,
   SavedMark,
+  textOrNull,
 } from "../generation/bodyParts";
 import type { UpstreamPreview } from "../generation/collectUpstreamInputs";
 import { PreviewThumbnails } from "../generation/PreviewThumbnails";
@@ -34,9 +36,6 @@ export type ImagePreviewProps = {
   FullscreenViewer?: ImageFullscreenViewer;
 };
 
-const text = (value: unknown): string | null =>
-  typeof value === "string" && value !== "" ? value : null;
-
 /** The image node's body: its output picture with copy and full-screen actions. */
 export function ImagePreview({
   data,
@@ -46,8 +45,8 @@ export function ImagePreview({
   FullscreenViewer,
 }: ImagePreviewProps) {
   const [fullscreen, setFullscreen] = useState(false);
-  const output = text(data.lastOutputUrl);
-  const saved = text(data.lastSavedPath);
+  const output = textOrNull(data.lastOutputUrl);
+  const saved = textOrNull(data.lastSavedPath);
   const copy = () => {
     const path = saved ?? output;
     if (path !== null) onCopy?.(path);
@@ -60,23 +59,21 @@ export function ImagePreview({
     <>
       <ContextMenu>
         <ContextMenuTrigger asChild>
-          <div
+          <PreviewArea
             data-testid="image-preview"
-            className="relative flex w-full items-center justify-center"
-            style={{ aspectRatio: previewAspectRatio(preset, data.inputs) }}
+            aspectRatio={previewAspectRatio(preset, data.inputs)}
           >
-            <Checkerboard />
             {output !== null ? (
               <img
                 src={mediaSrc(output)}
                 alt="Generated output"
                 draggable={false}
-                className="relative block h-auto max-h-full w-full object-contain"
+                className={previewMediaClass}
               />
             ) : (
               <EmptyPreview icon={icons.image} />
             )}
-          </div>
+          </PreviewArea>
         </ContextMenuTrigger>
         <ContextMenuContent onPointerDown={stopPointerDown}>
           <ContextMenuItem disabled={output === null} onSelect={copy}>

@@ -2,6 +2,7 @@ import type { NodeProps } from "@xyflow/react";
 import { memo } from "react";
 import type { VideoFlowNode } from "../../editor/types";
 import { GenerationNode } from "../generation/GenerationNode";
+import { sameNodeProps } from "../sameNodeProps";
 import { videoNodeSpec } from "./videoNodeSpec";
 import { VideoPreview } from "./VideoPreview";
 
@@ -19,9 +20,5 @@ function VideoNodeComponent({ id, data, selected }: NodeProps<VideoFlowNode>) {
   );
 }
 
-function sameProps(before: NodeProps<VideoFlowNode>, after: NodeProps<VideoFlowNode>): boolean {
-  return before.id === after.id && before.data === after.data && before.selected === after.selected;
-}
-
 /** The video-generation node. */
-export const VideoNode = memo(VideoNodeComponent, sameProps);
+export const VideoNode = memo(VideoNodeComponent, sameNodeProps);

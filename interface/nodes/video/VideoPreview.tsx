@@ -5,11 +5,13 @@ import { useResolvedMediaUrl } from "../../media/useResolvedMediaUrl";
 import type { ModelPreset } from "../../models/modelConfig";
 import { previewAspectRatio } from "../../models/previewAspectRatio";
 import {
-  Checkerboard,
   EmptyPreview,
   HoverButtons,
+  PreviewArea,
+  previewMediaClass,
   RoundButton,
   SavedMark,
+  textOrNull,
 } from "../generation/bodyParts";
 import type { UpstreamPreview } from "../generation/collectUpstreamInputs";
 import { PreviewThumbnails } from "../generation/PreviewThumbnails";
@@ -22,12 +24,9 @@ export type VideoPreviewProps = {
   previews: readonly UpstreamPreview[];
 };
 
-const text = (value: unknown): string | null =>
-  typeof value === "string" && value !== "" ? value : null;
-
 /** The video node's body: it plays its output, else its source file. */
 export function VideoPreview({ data, preset, previews }: VideoPreviewProps) {
-  const playable = text(data.lastOutputUrl) ?? text(data.sourcePath);
+  const playable = textOrNull(data.lastOutputUrl) ?? textOrNull(data.sourcePath);
   const src = useResolvedMediaUrl(playable);
   const video = useRef<HTMLVideoElement>(null);
   const [playing, setPlaying] = useState(false);
@@ -55,19 +54,17 @@ export function VideoPreview({ data, preset, previews }: VideoPreviewProps) {
 
   return (
     <>
-      <div
+      <PreviewArea
         data-testid="video-preview"
-        className="relative flex w-full items-center justify-center"
-        style={{ aspectRatio: previewAspectRatio(preset, data.inputs) }}
+        aspectRatio={previewAspectRatio(preset, data.inputs)}
       >
-        <Checkerboard />
         {src !== null ? (
           <>
             <video
               ref={video}
               src={src}
               playsInline
-              className="relative block h-auto max-h-full w-full object-contain"
+              className={previewMediaClass}
               onPlay={() => setPlaying(true)}
               onPause={() => setPlaying(false)}
               onEnded={() => setPlaying(false)}
@@ -90,7 +87,7 @@ export function VideoPreview({ data, preset, previews }: VideoPreviewProps) {
         ) : (
           <EmptyPreview icon={icons.video} />
         )}
-      </div>
+      </PreviewArea>
       <PreviewThumbnails previews={previews} imageAlt={() => ""} />
       <HoverButtons>
         <RoundButton
@@ -100,7 +97,7 @@ export function VideoPreview({ data, preset, previews }: VideoPreviewProps) {
           onClick={() => setFullscreen(true)}
         />
       </HoverButtons>
-      {text(data.lastSavedPath) !== null && <SavedMark />}
+      {textOrNull(data.lastSavedPath) !== null && <SavedMark />}
       {fullscreen && (
         <VideoFullscreenDialog open onOpenChange={setFullscreen} src={src} title={title} />
       )}

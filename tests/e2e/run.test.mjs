@@ -1,0 +1,295 @@
+// Running generator nodes in the real app against the loopback fake of the
+// Fal queue and storage: an image node run from a typed prompt, its
+// progress, its output shown, saved under Documents/Vellarion/Outputs and
+// recorded in the history; a run stopped while it waits; a refused request's
+// text on the node; a saved image wired into a second node, uploaded to
+// storage and sent as its URL; a video node whose output plays.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
+import path from "node:path";
+import { after, afterEach, before, test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { startFalService } from "./fakes/falService.mjs";
+import {
+  centreOf,
+  createWorkflow,
+  dragBetween,
+  launchApp,
+  makeHome,
+  readStoredJson,
+  waitForText,
+} from "./harness.mjs";
+import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
+
+const FAL_KEY = "fal-e2e-run-key";
+const WORKFLOW = "Runs";
+
+let fake;
+let home;
+let stopKeyring;
+let app;
+let driver;
+
+before(async () => {
+  fake = await startFalService();
+  home = makeHome();
+  stopKeyring = startPrivateKeyring(home);
+  app = await launchApp(home);
+  driver = app.driver;
+  // Room for four nodes side by side with their panels.
+  await driver.manage().window().setRect({ x: 0, y: 0, width: 1920, height: 1080 });
+  await storeFalKey(app, FAL_KEY);
+  await createWorkflow(driver, WORKFLOW);
+});
+
+after(async () => {
+  await app?.quit();
+  stopKeyring?.();
+  home?.remove();
+  await fake?.close();
+});
+
+afterEach(() => {
+  assert.deepEqual(fake.violations, [], "the web view would have blocked a request");
+  fake.reset();
+});
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+const nodeCss = (id, css = "") => By.css(`.react-flow__node[data-id="${id}"] ${css}`);
+const outputs = () => path.join(home.documents, "Vellarion", "Outputs");
+const dbFile = () => path.join(home.home, ".config", "app.vellarion.desktop", "vellarion.db");
+const sqlite3 = (query) => JSON.parse(execFileSync("sqlite3", ["-json", dbFile(), query], { encoding: "utf8" }) || "[]");
+
+function nodeIds(kind) {
+  return driver.executeScript(
+    `return [...document.querySelectorAll(".react-flow__node-${kind}")].map((n) => n.dataset.id);`,
+  );
+}
+
+// The node's data as the canvas holds them (read through the saved project).
+async function storedData(id) {
+  const stored = await readStoredJson(driver, "vellarion-projects");
+  return stored?.state.projects.find((p) => p.name === WORKFLOW)?.nodes.find((n) => n.id === id)?.data;
+}
+
+async function waitForData(id, test, message) {
+  let data;
+  await driver.wait(async () => test((data = await storedData(id))), 20000, () => `${message}: ${JSON.stringify(data)}`);
+  return data;
+}
+
+// Adds a node with its key, moves it by (dx, dy) and selects it.
+async function addNode(key, kind, dx, dy) {
+  const before = await nodeIds(kind);
+  await driver.actions().sendKeys(key).perform();
+  let id;
+  await driver.wait(async () => (id = (await nodeIds(kind)).find((n) => !before.includes(n))), 10000, `no new ${kind}`);
+  const body = await driver.wait(async () => (await driver.findElements(nodeCss(id, "[data-node-body]")))[0], 10000);
+  await driver.wait(
+    async () => driver.executeScript(
+      "return arguments[0].closest('.react-flow__node').style.visibility !== 'hidden'", body),
+    10000,
+    "the node is not drawn",
+  );
+  const from = await centreOf(driver, body);
+  await dragBetween(driver, from, { x: from.x + dx, y: from.y + dy });
+  await select(id);
+  return id;
+}
+
+async function select(id) {
+  await (await driver.findElement(nodeCss(id, "[data-node-body]"))).click();
+  await driver.wait(
+    async () => (await driver.findElement(nodeCss(id, "[data-node-controls]")).getCssValue("opacity")) === "1",
+    5000,
+    "the controls did not show",
+  );
+}
+
+async function typePrompt(id, text) {
+  const field = await driver.findElement(nodeCss(id, "textarea[aria-label='Prompt']"));
+  await field.sendKeys(text);
+}
+
+const runButton = (id) => driver.findElement(nodeCss(id, "button[title='Run']"));
+const stopButton = (id) => driver.findElement(nodeCss(id, "button[title='Stop']"));
+
+// Drags from one node's output onto an input handle of another.
+async function connect(sourceId, targetId, port) {
+  const output = await driver.findElement(nodeCss(sourceId, ".react-flow__handle.source"));
+  const input = await driver.findElement(nodeCss(targetId, `[data-handleid="port:${port}"]`));
+  await dragBetween(driver, await centreOf(driver, output), await centreOf(driver, input));
+  await driver.wait(
+    async () => (await readStoredJson(driver, "vellarion-projects")).state.projects
+      .find((p) => p.name === WORKFLOW)
+      .edges.some((e) => e.source === sourceId && e.target === targetId),
+    10000,
+    "the edge was not made",
+  );
+}
+
+const day = () => {
+  const now = new Date();
+  const two = (n) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+};
+
+let imageId;
+let savedImage;
+
+test("an image node runs from its prompt: progress, the image, saved and recorded", async () => {
+  fake.nextJob({ polls: ["IN_QUEUE", "IN_PROGRESS", "IN_PROGRESS", "IN_PROGRESS", "IN_PROGRESS"] });
+  imageId = await addNode("i", "ImageNode", -900, -460);
+  await typePrompt(imageId, "a red fox in the snow");
+  await (await runButton(imageId)).click();
+
+  // Half way while the job runs.
+  const bar = await driver.wait(
+    async () => (await driver.findElements(nodeCss(imageId, "[data-testid='run-progress'] > div")))[0],
+    10000,
+    "no progress bar",
+  );
+  await driver.wait(async () => (await bar.getAttribute("style")).includes("width: 50%"), 10000, "progress not at half");
+
+  const data = await waitForData(imageId, (d) => d?.lastSavedPath, "the output was not saved");
+  assert.equal(data.runState, "success");
+  assert.equal(data.progress, 1);
+  assert.equal(data.lastOutputUrl, data.lastSavedPath);
+  await waitForText(driver, "Image Saved");
+
+  // The request as the queue saw it: the prompt, with the key.
+  const [submit] = fake.requests("submit");
+  assert.equal(submit.path, "/queue/fal-ai/nano-banana-pro");
+  assert.equal(submit.headers.authorization, `Key ${FAL_KEY}`);
+  assert.deepEqual(JSON.parse(submit.body.toString()), { prompt: "a red fox in the snow" });
+  const statusTimes = fake.requests("status").map((r) => r.time);
+  assert.equal(statusTimes.length, 6);
+  for (let i = 1; i < statusTimes.length; i++) assert.ok(statusTimes[i] - statusTimes[i - 1] >= 450, "polled too fast");
+
+  // The file, under today's folder, and its row.
+  savedImage = data.lastSavedPath;
+  assert.equal(path.dirname(savedImage), path.join(outputs(), day()));
+  assert.match(path.basename(savedImage), /^\d{8}_\d{6}_[0-9a-f-]{36}\.png$/);
+  assert.ok(readdirSync(path.dirname(savedImage)).includes(path.basename(savedImage)));
+  const rows = sqlite3("SELECT file_path, prompt, model_id, media_type, workflow_json FROM generations");
+  assert.deepEqual(rows, [
+    {
+      file_path: savedImage,
+      prompt: "a red fox in the snow",
+      model_id: "fal-ai/nano-banana-pro",
+      media_type: "image",
+      workflow_json: "{}",
+    },
+  ]);
+
+  // The node shows the saved file, with its saved mark.
+  const picture = await driver.findElement(nodeCss(imageId, "img[alt='Generated output']"));
+  await driver.wait(async () => (await picture.getAttribute("src")).startsWith("asset://"), 10000);
+  await driver.wait(async () => Number(await picture.getAttribute("naturalWidth")) === 1, 10000, "the image did not load");
+  await driver.findElement(nodeCss(imageId, "[data-testid='saved-mark']"));
+});
+
+test("a run stopped while its job waits goes idle, and its polling stops", async () => {
+  fake.nextJob({ polls: Array(200).fill("IN_QUEUE") });
+  const id = await addNode("i", "ImageNode", -540, -460);
+  await typePrompt(id, "waiting");
+  await (await runButton(id)).click();
+  await driver.wait(async () => fake.requests("status").length >= 2, 10000, "no polling");
+  await (await stopButton(id)).click();
+  const data = await waitForData(id, (d) => d?.runState === "idle", "the node did not stop");
+  assert.equal(data.errorMessage, "Cancelled by user");
+  assert.equal(data.progress, 0);
+  await waitForText(driver, "Cancelled by user");
+  const polled = fake.requests("status").length;
+  await pause(1500);
+  assert.ok(fake.requests("status").length <= polled + 1, "the polling went on after the stop");
+  assert.equal(fake.requests("result").length, 0);
+  await driver.findElement(nodeCss(id, "button[title='Run']"));
+});
+
+test("a refused request shows its formatted reason on the node", async () => {
+  fake.replyNext("submit", {
+    status: 422,
+    json: {
+      detail: [
+        { loc: ["body", "prompt"], msg: "String should have at most 5 characters", type: "string_too_long" },
+        { loc: ["body", "image_urls", 0], type: "content_policy_violation" },
+      ],
+    },
+  });
+  const [id] = (await nodeIds("ImageNode")).filter((n) => n !== imageId).slice(-1);
+  await select(id);
+  await (await runButton(id)).click();
+  const text = "prompt: String should have at most 5 characters | Content policy violation (image_urls)";
+  const data = await waitForData(id, (d) => d?.runState === "error", "the node did not fail");
+  assert.equal(data.errorMessage, text);
+  const line = await driver.findElement(nodeCss(id, "[data-testid='run-error']"));
+  console.log("DBG", await driver.executeScript(`
+    const n = arguments[0].closest('.react-flow__node');
+    const c = n.querySelector('[data-node-controls]');
+    return JSON.stringify({cls: n.className, op: getComputedStyle(c).opacity, rect: arguments[0].getBoundingClientRect(), t: arguments[0].textContent, it: arguments[0].innerText});`, line), await line.isDisplayed());
+  assert.equal(await line.getText(), text);
+  assert.equal(fake.requests("submit").length, 1, "a 422 is not repeated");
+});
+
+test("a saved image wired into a second node is uploaded to storage and sent as its URL", async () => {
+  const second = await addNode("i", "ImageNode", -180, -460);
+  await connect(imageId, second, "image_urls");
+  await select(second);
+  await typePrompt(second, "the same fox, at night");
+  await (await runButton(second)).click();
+  const data = await waitForData(second, (d) => d?.lastSavedPath, "the second run was not saved");
+  assert.equal(data.runState, "success");
+
+  assert.equal(fake.requests("initiate").length, 1);
+  const [initiate] = fake.requests("initiate");
+  const asked = JSON.parse(initiate.body.toString());
+  assert.equal(asked.file_name, path.basename(savedImage));
+  assert.equal(asked.content_type, "image/png");
+  const [upload] = fake.requests("upload");
+  assert.ok(upload.body.equals(readFileSync(savedImage)), "storage got other bytes than the saved file");
+  const [stored] = [...fake.files.keys()];
+  const fileUrl = `${fake.url}/files/${stored.split("/")[0]}/${encodeURIComponent(path.basename(savedImage))}`;
+
+  const [submit] = fake.requests("submit");
+  assert.equal(submit.path, "/queue/fal-ai/nano-banana-pro/edit");
+  assert.deepEqual(JSON.parse(submit.body.toString()), {
+    prompt: "the same fox, at night",
+    image_urls: [fileUrl],
+  });
+  // The first node's thumbnail on the second.
+  await driver.findElement(nodeCss(second, "img[alt='Reference 1']"));
+});
+
+test("a video node runs, and its output plays", async () => {
+  const clip = path.join(home.home, "clip.mp4");
+  execFileSync("gst-launch-1.0", [
+    "-q",
+    ..."videotestsrc num-buffers=90 ! video/x-raw,width=160,height=120,framerate=30/1 ! x264enc speed-preset=ultrafast ! h264parse ! mp4mux faststart=true !".split(" "),
+    "filesink",
+    `location=${clip}`,
+  ]);
+  const url = fake.addFile("out/clip.mp4", readFileSync(clip), "video/mp4");
+  fake.nextJob({ polls: ["IN_PROGRESS"], result: { video: { url, content_type: "video/mp4" } } });
+
+  const id = await addNode("v", "VideoNode", 180, -460);
+  await typePrompt(id, "waves on a beach");
+  await driver.actions().sendKeys(Key.ENTER).perform();
+  const data = await waitForData(id, (d) => d?.lastSavedPath, "the video was not saved");
+  assert.equal(fake.requests("submit")[0].path, "/queue/fal-ai/kling-video/o3/standard/text-to-video");
+  assert.match(data.lastSavedPath, /\.mp4$/);
+  assert.ok(readFileSync(data.lastSavedPath).equals(readFileSync(clip)));
+  await waitForText(driver, "Video Saved");
+
+  // It plays the saved file from the media server.
+  const video = await driver.findElement(nodeCss(id, "[data-testid='video-preview'] video"));
+  await driver.wait(async () => /^http:\/\/127\.0\.0\.1:\d+\/%2F/.test(await video.getAttribute("src")), 10000);
+  await (await driver.findElement(nodeCss(id, "button[title='Play']"))).click();
+  await driver.wait(
+    async () => Number(await driver.executeScript("return arguments[0].currentTime", video)) > 0.5,
+    20000,
+    "the video does not play",
+  );
+  await driver.findElement(nodeCss(id, "button[title='Pause']"));
+});
