@@ -225,11 +225,9 @@ test("a refused request shows its formatted reason on the node", async () => {
   const data = await waitForData(id, (d) => d?.runState === "error", "the node did not fail");
   assert.equal(data.errorMessage, text);
   const line = await driver.findElement(nodeCss(id, "[data-testid='run-error']"));
-  console.log("DBG", await driver.executeScript(`
-    const n = arguments[0].closest('.react-flow__node');
-    const c = n.querySelector('[data-node-controls]');
-    return JSON.stringify({cls: n.className, op: getComputedStyle(c).opacity, rect: arguments[0].getBoundingClientRect(), t: arguments[0].textContent, it: arguments[0].innerText});`, line), await line.isDisplayed());
-  assert.equal(await line.getText(), text);
+  // The line is cut to one line; its whole text is there.
+  assert.ok(await line.isDisplayed());
+  assert.equal(await driver.executeScript("return arguments[0].innerText", line), text);
   assert.equal(fake.requests("submit").length, 1, "a 422 is not repeated");
 });
 
