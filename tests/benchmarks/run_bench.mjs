@@ -130,12 +130,18 @@ async function openProject(driver, bigFile) {
     project,
   );
   await driver.get("vellarion://localhost/canvas");
-  await driver.wait(async () => (await driver.findElements(By.css(".react-flow__node"))).length === 3, 20000);
+  await driver.wait(
+    async () =>
+      driver.executeScript(`const nodes = [...document.querySelectorAll(".react-flow__node")];
+        return nodes.length === 3 && nodes.every((n) => n.style.visibility !== "hidden");`),
+    20000,
+    "the workflow did not open",
+  );
 }
 
 async function press(driver, nodeId, css) {
   await (await driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] [data-node-body]`))).click();
-  await driver.sleep(300);
+  await driver.sleep(400);
   await (await driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] ${css}`))).click();
 }
 
