@@ -42,13 +42,15 @@ export type GenerationNodeProps = {
 };
 
 // Shown while the node is selected, else while the pointer is over it.
+// Hidden panels are invisible too, so that a canvas of many nodes does not
+// paint them at every frame.
 function panelVisibility(selected: boolean, hiddenShift: string): string {
   return selected
-    ? "translate-y-0 opacity-100"
+    ? "visible translate-y-0 opacity-100"
     : mergeClassNames(
         hiddenShift,
-        "pointer-events-none opacity-0",
-        "group-hover/node:pointer-events-auto group-hover/node:translate-y-0 group-hover/node:opacity-100",
+        "invisible opacity-0",
+        "group-hover/node:visible group-hover/node:translate-y-0 group-hover/node:opacity-100",
       );
 }
 
@@ -90,7 +92,7 @@ export function GenerationNode({
         data-node-header=""
         className={mergeClassNames(
           "custom-drag-handle absolute right-0 bottom-full left-0 mb-2 flex items-center gap-2 rounded-lg",
-          "border border-white/10 bg-zinc-900 px-3 py-1.5 text-xs transition-[opacity,translate] duration-200",
+          "border border-white/10 bg-zinc-900 px-3 py-1.5 text-xs transition-[opacity,translate,visibility] duration-200",
           panelVisibility(selected, "-translate-y-1"),
         )}
       >
@@ -108,7 +110,9 @@ export function GenerationNode({
       <div
         data-node-body=""
         className={mergeClassNames(
-          "relative overflow-hidden rounded-2xl border bg-surface-node",
+          "relative rounded-2xl border bg-surface-node",
+          // The progress bar is cut to the rounded corners while it shows.
+          node.running && "overflow-hidden",
           bodyBorder(data, selected, spec),
           bodyClassName,
         )}
@@ -132,7 +136,7 @@ export function GenerationNode({
           data-node-controls=""
           className={mergeClassNames(
             "nodrag nopan absolute top-full right-0 left-0 z-10 mt-2 flex flex-col gap-2 rounded-xl",
-            "border border-white/10 bg-zinc-900 p-2 transition-[opacity,translate] duration-200",
+            "border border-white/10 bg-zinc-900 p-2 transition-[opacity,translate,visibility] duration-200",
             panelVisibility(selected, "translate-y-1"),
           )}
           onPointerDown={stopPointerDown}

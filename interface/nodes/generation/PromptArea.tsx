@@ -1,13 +1,12 @@
 import {
   memo,
   useCallback,
-  useLayoutEffect,
-  useRef,
   useState,
   type ChangeEvent,
   type KeyboardEvent,
   type WheelEvent,
 } from "react";
+import { mergeClassNames } from "../../app/mergeClassNames";
 import { Button } from "../../app/ui/button";
 import { icons } from "../../app/ui/icons";
 import { EditPromptDialog } from "./EditPromptDialog";
@@ -28,6 +27,11 @@ export type PromptAreaProps = {
 
 const stopWheel = (event: WheelEvent) => event.stopPropagation();
 
+// The box the text area and its invisible copy share, in one grid cell.
+const promptBoxClass =
+  "col-start-1 row-start-1 w-full rounded-md border border-zinc-800 py-1.5 pr-7 pl-2 " +
+  "text-xs leading-5 break-words";
+
 function PromptAreaComponent({
   nodeId,
   linked,
@@ -38,16 +42,7 @@ function PromptAreaComponent({
   onCancel,
   editFocusClass,
 }: PromptAreaProps) {
-  const field = useRef<HTMLTextAreaElement>(null);
   const [editing, setEditing] = useState(false);
-
-  // One row high, growing with the text up to its maximum height.
-  useLayoutEffect(() => {
-    const element = field.current;
-    if (!element) return;
-    element.style.height = "auto";
-    element.style.height = `${element.scrollHeight}px`;
-  }, [typed, linked]);
 
   const onChange = useCallback(
     (event: ChangeEvent<HTMLTextAreaElement>) => {
@@ -80,10 +75,23 @@ function PromptAreaComponent({
   }
 
   const Expand = icons["maximize-2"];
+  // One row high, growing with the text up to 80 px: the text area takes
+  // the height of an invisible copy of its text in the same grid cell, so
+  // nothing is measured from script (which, on a canvas of many nodes,
+  // would lay the page out once per node).
   return (
-    <div className="relative">
+    <div className="relative grid">
+      <div
+        aria-hidden
+        data-prompt-mirror=""
+        className={mergeClassNames(
+          promptBoxClass,
+          "invisible max-h-20 overflow-hidden whitespace-pre-wrap",
+        )}
+      >
+        {typed}{" "}
+      </div>
       <textarea
-        ref={field}
         rows={1}
         value={typed}
         placeholder={PROMPT_PLACEHOLDER}
@@ -92,11 +100,11 @@ function PromptAreaComponent({
         onKeyDown={onKeyDown}
         onWheel={stopWheel}
         onPointerDown={stopPointerDown}
-        className={
-          "nowheel custom-scrollbar block max-h-20 w-full resize-none overflow-y-auto rounded-md border border-zinc-800 " +
-          "bg-zinc-950 py-1.5 pr-7 pl-2 text-xs leading-5 text-zinc-200 outline-none placeholder:text-zinc-600 " +
-          "focus:border-zinc-600"
-        }
+        className={mergeClassNames(
+          promptBoxClass,
+          "nowheel custom-scrollbar max-h-20 resize-none overflow-y-auto bg-zinc-950 text-zinc-200",
+          "outline-none placeholder:text-zinc-600 focus:border-zinc-600",
+        )}
       />
       {typed !== "" && (
         <Button

@@ -4,10 +4,16 @@ import { Button } from "../../app/ui/button";
 import { icons, type IconComponent } from "../../app/ui/icons";
 import { stopPointerDown } from "./stopPointerDown";
 
-// Squares of 8 px in rgb(55, 65, 81) on transparent, a 16 px tile.
+// Squares of 8 px in rgb(55, 65, 81) at 20 % on transparent, a 16 px tile.
+// An image tile, not a gradient: the web view paints a repeated image
+// cheaply, where a gradient pattern over a canvas of many nodes costs most
+// of each frame. The strength is in the colour, not in an opacity, which
+// would paint each checkerboard into a layer of its own.
+const checkerTile =
+  "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>" +
+  "<path d='M0 0h8v8H0zM8 8h8v8H8z' fill='rgb(55,65,81)' fill-opacity='0.2'/></svg>";
 const checkerboard: CSSProperties = {
-  backgroundImage:
-    "conic-gradient(rgb(55 65 81) 25%, transparent 0 50%, rgb(55 65 81) 0 75%, transparent 0)",
+  backgroundImage: `url("data:image/svg+xml,${encodeURIComponent(checkerTile)}")`,
   backgroundSize: "1rem 1rem",
 };
 
@@ -16,7 +22,12 @@ export function textOrNull(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
 }
 
-/** The picture area of an image or video body: its aspect ratio, over a faint checkerboard. */
+/**
+ * The picture area of an image or video body: its aspect ratio, over a
+ * faint checkerboard. It rounds itself to the body's corners, so that the
+ * body need not clip what it holds (clipping to rounded corners is costly
+ * to paint on a canvas of many nodes).
+ */
 export function PreviewArea({
   aspectRatio,
   children,
@@ -25,12 +36,12 @@ export function PreviewArea({
   return (
     <div
       {...props}
-      className="relative flex w-full items-center justify-center"
+      className="relative flex w-full items-center justify-center rounded-[inherit]"
       style={{ aspectRatio }}
     >
       <div
         aria-hidden
-        className="pointer-events-none absolute inset-0 opacity-20"
+        className="pointer-events-none absolute inset-0 rounded-[inherit]"
         style={checkerboard}
       />
       {children}
@@ -39,7 +50,8 @@ export function PreviewArea({
 }
 
 /** A picture or clip filling the preview's width, kept within its box. */
-export const previewMediaClass = "relative block h-auto max-h-full w-full object-contain";
+export const previewMediaClass =
+  "relative block h-auto max-h-full w-full rounded-[inherit] object-contain";
 
 /** The mark at the top left while the output is saved (emerald unless the kind says). */
 export function SavedMark({ className = "text-emerald-400" }: { className?: string }) {
@@ -58,7 +70,7 @@ export function SavedMark({ className = "text-emerald-400" }: { className?: stri
 /** The row of round buttons at the top right, shown while the node is hovered. */
 export function HoverButtons({ children }: { children: ReactNode }) {
   return (
-    <div className="absolute top-2 right-2 z-10 flex gap-1.5 opacity-0 transition-opacity duration-200 group-hover/node:opacity-100">
+    <div className="invisible absolute top-2 right-2 z-10 flex gap-1.5 opacity-0 transition-[opacity,visibility] duration-200 group-hover/node:visible group-hover/node:opacity-100">
       {children}
     </div>
   );
@@ -97,7 +109,7 @@ export function RoundButton({
 export function EmptyPreview({ icon: Icon }: { icon: IconComponent }) {
   return (
     <div className="absolute inset-0 flex items-center justify-center">
-      <Icon className="size-12 text-zinc-400 opacity-30" />
+      <Icon className="size-12 text-zinc-400/30" />
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { useUpdateNodeInternals } from "@xyflow/react";
-import { useCallback, useEffect, useMemo } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import { useSettingsStore } from "../../app/settingsStore";
 import type { GeneratorNodeData } from "../../editor/types";
 import { useWorkflowStore } from "../../editor/workflowStore";
@@ -36,9 +36,14 @@ export function useGenerationNode(id: string, data: GeneratorNodeData, rules: Ge
   const upstream = useMemo(() => JSON.parse(upstreamText) as UpstreamInputs, [upstreamText]);
   const hasFalKey = useSettingsStore((state) => Boolean(state.falApiKey));
 
+  // The canvas measures a node's handles when it mounts; they are measured
+  // again only when the ports change (measuring lays the page out).
   const updateNodeInternals = useUpdateNodeInternals();
   const portKeys = ports.map((port) => port.key).join("\n");
+  const measuredPorts = useRef(portKeys);
   useEffect(() => {
+    if (measuredPorts.current === portKeys) return;
+    measuredPorts.current = portKeys;
     updateNodeInternals(id);
   }, [id, portKeys, updateNodeInternals]);
 

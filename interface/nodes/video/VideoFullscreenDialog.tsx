@@ -29,7 +29,7 @@ export function VideoFullscreenDialog({
           {src !== null ? (
             <video src={src} controls playsInline className="max-h-[80vh] w-full object-contain" />
           ) : (
-            <VideoIcon className="size-16 text-zinc-400 opacity-30" />
+            <VideoIcon className="size-16 text-zinc-400/30" />
           )}
         </div>
       </DialogContent>
