@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "asset_table.h"
-#include "context.h"
+#include "core/context.h"
+#include "schemes/asset_table.h"
 
 namespace vellarion_config {
 

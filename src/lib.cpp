@@ -8,8 +8,8 @@
 #include <exception>
 #include <optional>
 
-#include "app.h"
 #include "app_config.h"
+#include "core/app.h"
 #include "embedded_interface.h"
 #include "media_server/media_server.h"
 #include "shell_setup.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin.h"
+#include "core/plugin.h"
 
 namespace shell::plugins {
 

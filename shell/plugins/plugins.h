@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin.h"
+#include "core/plugin.h"
 
 namespace shell::plugins {
 

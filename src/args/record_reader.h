@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "args/json_document.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::args {
 

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "clipboard_writer.h"
+#include "commands/clipboard_writer.h"
 #include "commands/file_writing.h"
-#include "image_decoder.h"
+#include "commands/image_decoder.h"
 
 namespace vellarion_lib::commands {
 
@@ -43,19 +43,19 @@ shell::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path
   return bytes;
 }
 
-shell::Result<shell::RgbaImage> read_and_decode(const std::string& path) {
+shell::Result<RgbaImage> read_and_decode(const std::string& path) {
   auto bytes = read_whole_file(path);
   if (!bytes) return shell::error("Failed to read image file: " + bytes.error());
-  auto image = shell::decode_image(*bytes);
+  auto image = decode_image(*bytes);
   if (!image) return shell::error("Failed to decode image: " + image.error());
   return image;
 }
 
-shell::Status put_on_clipboard(const shell::RgbaImage& image) {
-  if (auto reason = shell::clipboard_unavailable_reason(); !reason.empty()) {
+shell::Status put_on_clipboard(const RgbaImage& image) {
+  if (auto reason = clipboard_unavailable_reason(); !reason.empty()) {
     return shell::error("Failed to initialise clipboard: " + reason);
   }
-  if (auto set = shell::set_clipboard_image(image); !set) {
+  if (auto set = set_clipboard_image(image); !set) {
     return shell::error("Failed to copy image to clipboard: " + set.error());
   }
   return shell::Ok{};

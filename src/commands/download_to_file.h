@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "commands/file_writing.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::commands {
 

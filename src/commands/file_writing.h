@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::commands {
 

@@ -9,8 +9,8 @@
 #include "commands/path_text.h"
 #include "commands/time_stamps.h"
 #include "commands/uuid.h"
-#include "folders.h"
-#include "text_encoding.h"
+#include "core/folders.h"
+#include "core/text_encoding.h"
 
 namespace vellarion_lib::commands {
 

@@ -11,7 +11,7 @@
 #include "commands/file_writing.h"
 #include "commands/path_text.h"
 #include "commands/time_stamps.h"
-#include "folders.h"
+#include "core/folders.h"
 
 namespace vellarion_lib::commands {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::net {
 

@@ -1,0 +1,95 @@
+#include "plugins/updater/update_installer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "core/process_image.h"
+#include "plugins/updater/http_fetch.h"
+#include "plugins/updater/minisign.h"
+#include "plugins/updater/sibling_temp_file.h"
+#include "plugins/updater/update_archive.h"
+
+namespace shell {
+
+namespace {
+
+// Progress is reported in pieces of at least this size, so that a large
+// download does not turn into thousands of messages to the page.
+constexpr std::uint64_t kProgressStep = 64 * 1024;
+
+Status write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error(std::string("cannot store the download: ") + std::strerror(errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return Ok{};
+}
+
+Status download_archive(const UpdateInstall& install, int fd, const UpdateProgress& progress) {
+  std::uint64_t unreported = 0;
+  std::optional<Status> write_failure;
+  http::DownloadObserver observer;
+  observer.started = [&](std::optional<std::uint64_t> length) {
+    if (progress.started) progress.started(length);
+  };
+  observer.piece = [&](std::string_view piece) {
+    Status written = write_all(fd, piece);
+    if (!written) {
+      write_failure = std::move(written);
+      return false;
+    }
+    unreported += piece.size();
+    if (unreported >= kProgressStep) {
+      if (progress.progress) progress.progress(unreported);
+      unreported = 0;
+    }
+    return true;
+  };
+  Status downloaded = http::download(install.url, kMaxUpdateArchiveSize, observer);
+  if (write_failure) return std::move(*write_failure);
+  if (!downloaded) return error("cannot download " + install.url + ": " + downloaded.error());
+  if (unreported > 0 && progress.progress) progress.progress(unreported);
+  if (progress.finished) progress.finished();
+  return Ok{};
+}
+
+}  // namespace
+
+Status install_update(const UpdateInstall& install, const UpdateProgress& progress) {
+  // Key and signature are checked first: without them nothing is downloaded.
+  if (install.public_key.empty()) {
+    return error("no update signing key is built into this program, so no update can be verified");
+  }
+  auto key = minisign::parse_public_key(install.public_key);
+  if (!key) return error("the built-in update signing key is unusable: " + key.error());
+  auto signature = minisign::parse_signature(install.signature);
+  if (!signature) return error("the update's signature is unreadable: " + signature.error());
+
+  SiblingTempFile archive = TRY(SiblingTempFile::create(install.executable, "download"));
+  TRY(download_archive(install, archive.fd(), progress));
+  if (::fsync(archive.fd()) != 0) return error(std::string("cannot store the download: ") + std::strerror(errno));
+
+  Status verified = minisign::verify_file(*key, *signature, archive.path());
+  if (!verified) return error("the downloaded archive fails the signature check: " + verified.error());
+
+  SiblingTempFile executable = TRY(SiblingTempFile::create(install.executable, "new"));
+  Status extracted = extract_update_executable(archive.path(), executable.fd());
+  if (!extracted) return error("cannot unpack the update: " + extracted.error());
+  return executable.replace(install.executable, 0755);
+}
+
+Result<std::filesystem::path> installed_executable() {
+  std::error_code ec;
+  std::filesystem::path link = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return error("cannot find the installed executable: " + ec.message());
+  return executable_to_restart(link.string());
+}
+
+}  // namespace shell
