@@ -1,32 +1,14 @@
 #include "schemes/scheme_reply.h"
 
+#include "net/http_status.h"
+
 namespace shell {
-
-namespace {
-
-const char* reason_for(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    default:
-      return "Internal Server Error";
-  }
-}
-
-}  // namespace
 
 void finish_with_stream(WebKitURISchemeRequest* request, int status, const HeaderList& headers, GInputStream* stream,
                         gint64 length) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason_for(status));
+  const std::string reason(http::reason_phrase(status));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason.empty() ? nullptr : reason.c_str());
   SoupMessageHeaders* list = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : headers) {
     if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {

@@ -116,6 +116,18 @@ TEST_F(OutputsTest, TwoSavesInOneSecondAreTwoFilesOfOneDay) {
   EXPECT_EQ(read_file(second->file_path), "two");
 }
 
+TEST_F(OutputsTest, DownloadsSendNoUserAgentOfTheirOwn) {
+  server.serve("/plain.png", "bytes");
+  ASSERT_TRUE(save_generation_result(generation(server.url("/plain.png"), "image")).ok());
+  EXPECT_EQ(server.last_header("/plain.png", "User-Agent"), std::nullopt);
+  EXPECT_EQ(server.last_header("/plain.png", "Host"), "127.0.0.1:" + server.url("").substr(17));
+
+  server.serve("/node.png", "bytes");
+  ASSERT_TRUE(download_and_save_output({"n1", server.url("/node.png"), "png", std::nullopt}).ok());
+  EXPECT_EQ(server.requests_for("/node.png"), 1);
+  EXPECT_EQ(server.last_header("/node.png", "User-Agent"), std::nullopt);
+}
+
 TEST_F(OutputsTest, RedirectsAreFollowed) {
   server.serve("/final/image.webp", "moved bytes");
   server.redirect("/start", server.url("/final/image.webp"));

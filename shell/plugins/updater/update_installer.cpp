@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "core/process_image.h"
-#include "plugins/updater/http_fetch.h"
 #include "plugins/updater/minisign.h"
 #include "plugins/updater/sibling_temp_file.h"
 #include "plugins/updater/update_archive.h"
@@ -35,11 +34,11 @@ Status write_all(int fd, std::string_view data) {
 Status download_archive(const UpdateInstall& install, int fd, const UpdateProgress& progress) {
   std::uint64_t unreported = 0;
   std::optional<Status> write_failure;
-  http::DownloadObserver observer;
-  observer.started = [&](std::optional<std::uint64_t> length) {
+  http::BodyReceiver receiver;
+  receiver.started = [&](std::optional<std::uint64_t> length) {
     if (progress.started) progress.started(length);
   };
-  observer.piece = [&](std::string_view piece) {
+  receiver.piece = [&](std::string_view piece) {
     Status written = write_all(fd, piece);
     if (!written) {
       write_failure = std::move(written);
@@ -52,15 +51,30 @@ Status download_archive(const UpdateInstall& install, int fd, const UpdateProgre
     }
     return true;
   };
-  Status downloaded = http::download(install.url, kMaxUpdateArchiveSize, observer);
+  auto reply = http::send_streaming(update_request(install.url, kMaxUpdateArchiveSize), receiver);
   if (write_failure) return std::move(*write_failure);
-  if (!downloaded) return error("cannot download " + install.url + ": " + downloaded.error());
+  auto failed = [&](const std::string& reason) { return error("cannot download " + install.url + ": " + reason); };
+  if (!reply) return failed(reply.error());
+  if (reply->status < 200 || reply->status > 299) {
+    return failed("the server answered with status " + std::to_string(reply->status));
+  }
+  if (reply->body_error) return failed(*reply->body_error);
   if (unreported > 0 && progress.progress) progress.progress(unreported);
   if (progress.finished) progress.finished();
   return Ok{};
 }
 
 }  // namespace
+
+http::Request update_request(std::string url, std::uint64_t max_body_size) {
+  http::Request request;
+  request.url = std::move(url);
+  request.accept_compressed = false;
+  request.max_body_size = max_body_size;
+  request.connect_timeout_seconds = 30;
+  request.stall_timeout_seconds = 60;
+  return request;
+}
 
 Status install_update(const UpdateInstall& install, const UpdateProgress& progress) {
   // Key and signature are checked first: without them nothing is downloaded.

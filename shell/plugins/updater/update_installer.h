@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "net/http_client.h"
 
 namespace shell {
 
@@ -30,6 +31,10 @@ struct UpdateProgress {
   std::function<void(std::uint64_t chunk_length)> progress;
   std::function<void()> finished;  // the whole archive has arrived
 };
+
+// A GET of the updater's (the feed, an archive): the bytes as sent, at most
+// `max_body_size` of them, and ended when the server stops answering.
+http::Request update_request(std::string url, std::uint64_t max_body_size);
 
 Status install_update(const UpdateInstall& install, const UpdateProgress& progress);
 

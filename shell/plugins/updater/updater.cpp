@@ -8,7 +8,6 @@
 
 #include "ipc/arguments.h"
 #include "plugins/plugins.h"
-#include "plugins/updater/http_fetch.h"
 #include "plugins/updater/update_feed.h"
 #include "plugins/updater/update_installer.h"
 
@@ -34,11 +33,21 @@ struct UpdaterState {
   std::atomic<bool> installing{false};
 };
 
+// The feed's text, read whole; any status outside 2xx fails.
+Result<std::string> fetch_feed(const std::string& url) {
+  auto reply = http::send(update_request(url, kMaxFeedSize));
+  if (!reply) return std::move(reply).take_error();
+  if (reply->status < 200 || reply->status > 299) {
+    return error("the server answered with status " + std::to_string(reply->status));
+  }
+  return std::move(reply->body);
+}
+
 Result<std::optional<AvailableUpdate>> look_for_update(const UpdaterState& state) {
   if (state.endpoints.empty()) return error("no update feed is configured");
   std::string failure;
   for (const std::string& endpoint : state.endpoints) {
-    auto feed = http::fetch_text(endpoint, kMaxFeedSize);
+    auto feed = fetch_feed(endpoint);
     if (!feed) {
       failure = "cannot fetch " + endpoint + ": " + feed.error();
       continue;
