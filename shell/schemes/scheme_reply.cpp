@@ -8,7 +8,8 @@ void finish_with_stream(WebKitURISchemeRequest* request, int status, const Heade
                         gint64 length) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   const std::string reason(http::reason_phrase(status));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason.empty() ? nullptr : reason.c_str());
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status),
+                                        reason.empty() ? nullptr : reason.c_str());
   SoupMessageHeaders* list = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : headers) {
     if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commands/clipboard_writer.h"
-#include "commands/file_writing.h"
 #include "commands/image_decoder.h"
+#include "core/file_writing.h"
 
 namespace vellarion_lib::commands {
 
@@ -75,7 +75,7 @@ auto run_blocking_job(Job job) -> decltype(job()) {
 }  // namespace
 
 shell::Status copy_image_to_clipboard(const std::string& file_path) {
-  if (!path_exists(file_path)) return shell::error("File not found: " + file_path);
+  if (!shell::path_exists(file_path)) return shell::error("File not found: " + file_path);
   auto image = TRY(run_blocking_job([&] { return read_and_decode(file_path); }));
   return run_blocking_job([&] { return put_on_clipboard(image); });
 }

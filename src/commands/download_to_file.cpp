@@ -7,16 +7,16 @@
 
 namespace vellarion_lib::commands {
 
-shell::Result<AsideFile> download_aside(const std::string& url, const std::filesystem::path& folder,
-                                        std::string_view final_name, const DownloadErrorTexts& texts) {
+shell::Result<shell::AsideFile> download_aside(const std::string& url, const std::filesystem::path& folder,
+                                               std::string_view final_name, const DownloadErrorTexts& texts) {
   // The file is made when the first piece of a successful body arrives, so a
   // refused request or an error status leaves nothing on disk.
-  std::optional<AsideFile> file;
+  std::optional<shell::AsideFile> file;
   std::optional<std::string> write_failure;
 
   auto open_file = [&]() -> bool {
     if (file) return true;
-    auto created = AsideFile::create(folder, final_name);
+    auto created = shell::AsideFile::create(folder, final_name);
     if (!created) {
       write_failure = created.error();
       return false;
@@ -38,7 +38,7 @@ shell::Result<AsideFile> download_aside(const std::string& url, const std::files
   };
   auto reply = shell::http::send_streaming(request, receiver);
 
-  auto fail = [&](std::string message) -> shell::Result<AsideFile> { return shell::error(std::move(message)); };
+  auto fail = [&](std::string message) -> shell::Result<shell::AsideFile> { return shell::error(std::move(message)); };
   if (write_failure) return fail(std::string(texts.write_failed) + *write_failure);
   if (!reply) return fail(std::string(texts.request_failed) + reply.error());
   if (reply->status < 200 || reply->status > 299) {

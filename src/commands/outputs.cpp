@@ -5,10 +5,10 @@
 
 #include "commands/base64.h"
 #include "commands/download_to_file.h"
-#include "commands/file_writing.h"
 #include "commands/path_text.h"
 #include "commands/time_stamps.h"
 #include "commands/uuid.h"
+#include "core/file_writing.h"
 #include "core/folders.h"
 #include "core/text_encoding.h"
 
@@ -69,7 +69,7 @@ shell::Result<NodeStampedTarget> prepare_node_stamped_target(const std::string& 
                                                              const std::optional<std::string>& output_dir) {
   auto folder = TRY(chosen_output_dir(output_dir));
   TRY(check_name_parts(node_id, extension));
-  if (auto created = create_folder(folder); !created) {
+  if (auto created = shell::create_folder(folder); !created) {
     return shell::error("Failed to create output directory: " + created.error());
   }
   std::string stamp = format_time(local_time_now(), "%Y-%m-%d_%H-%M-%S");
@@ -124,13 +124,13 @@ shell::Result<SaveGenerationResponse> save_generation_result(const SaveGeneratio
 
   auto outputs = TRY(outputs_dir());
   const std::filesystem::path folder = outputs / day;
-  if (auto created = create_folder(folder); !created) {
+  if (auto created = shell::create_folder(folder); !created) {
     return shell::error("Failed to create output directory: " + created.error());
   }
 
   if (media_type == "text") {
     auto write_text = [&]() -> shell::Status {
-      auto file = TRY(AsideFile::create(folder, file_name));
+      auto file = TRY(shell::AsideFile::create(folder, file_name));
       TRY(file.write(std::string_view(req.output_url)));
       return file.commit_replacing(file_name);
     };
@@ -151,7 +151,7 @@ shell::Result<SaveOutputResponse> save_output_to_disk(const SaveOutputRequest& r
   if (!bytes) return shell::error("Failed to decode base64: " + bytes.error());
 
   auto write_bytes = [&]() -> shell::Result<std::string> {
-    auto file = TRY(AsideFile::create(target.folder, target.stem + target.suffix));
+    auto file = TRY(shell::AsideFile::create(target.folder, target.stem + target.suffix));
     TRY(file.write(*bytes));
     return file.commit_unique(target.stem, target.suffix);
   };

@@ -125,7 +125,8 @@ bool send_reply(int socket, const Reply& reply, bool with_body, bool closing) {
 }
 
 Reply protocol_error(int status) {
-  return Reply{status, {{"Content-Type", "text/plain; charset=UTF-8"}}, std::string(shell::http::reason_phrase(status))};
+  return Reply{
+      status, {{"Content-Type", "text/plain; charset=UTF-8"}}, std::string(shell::http::reason_phrase(status))};
 }
 
 // Waits until `deadline` for more bytes; false on end of stream, error or

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/file_writing.h"
 #include "core/process_image.h"
 #include "plugins/updater/minisign.h"
-#include "plugins/updater/sibling_temp_file.h"
 #include "plugins/updater/update_archive.h"
 
 namespace shell {
@@ -19,19 +19,7 @@ namespace {
 // download does not turn into thousands of messages to the page.
 constexpr std::uint64_t kProgressStep = 64 * 1024;
 
-Status write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error(std::string("cannot store the download: ") + std::strerror(errno));
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return Ok{};
-}
-
-Status download_archive(const UpdateInstall& install, int fd, const UpdateProgress& progress) {
+Status download_archive(const UpdateInstall& install, AsideFile& file, const UpdateProgress& progress) {
   std::uint64_t unreported = 0;
   std::optional<Status> write_failure;
   http::BodyReceiver receiver;
@@ -39,9 +27,9 @@ Status download_archive(const UpdateInstall& install, int fd, const UpdateProgre
     if (progress.started) progress.started(length);
   };
   receiver.piece = [&](std::string_view piece) {
-    Status written = write_all(fd, piece);
+    Status written = file.write(piece);
     if (!written) {
-      write_failure = std::move(written);
+      write_failure = error("cannot store the download: " + written.error());
       return false;
     }
     unreported += piece.size();
@@ -86,17 +74,33 @@ Status install_update(const UpdateInstall& install, const UpdateProgress& progre
   auto signature = minisign::parse_signature(install.signature);
   if (!signature) return error("the update's signature is unreadable: " + signature.error());
 
-  SiblingTempFile archive = TRY(SiblingTempFile::create(install.executable, "download"));
-  TRY(download_archive(install, archive.fd(), progress));
+  // Both files are written beside the executable, so that the new one can be
+  // renamed over it in one step; neither stays behind on failure.
+  const std::filesystem::path folder = install.executable.parent_path();
+  const std::string name = install.executable.filename().string();
+  auto aside = [&]() -> Result<AsideFile> {
+    auto file = AsideFile::create(folder, name);
+    if (!file) return error("cannot create a file in " + folder.string() + ": " + file.error());
+    return file;
+  };
+
+  AsideFile archive = TRY(aside());
+  TRY(download_archive(install, archive, progress));
   if (::fsync(archive.fd()) != 0) return error(std::string("cannot store the download: ") + std::strerror(errno));
 
   Status verified = minisign::verify_file(*key, *signature, archive.path());
   if (!verified) return error("the downloaded archive fails the signature check: " + verified.error());
 
-  SiblingTempFile executable = TRY(SiblingTempFile::create(install.executable, "new"));
+  AsideFile executable = TRY(aside());
   Status extracted = extract_update_executable(archive.path(), executable.fd());
   if (!extracted) return error("cannot unpack the update: " + extracted.error());
-  return executable.replace(install.executable, 0755);
+  if (Status made = executable.set_mode(0755); !made) {
+    return error("cannot make " + executable.path().string() + " executable: " + made.error());
+  }
+  if (Status replaced = executable.commit_replacing(name); !replaced) {
+    return error("cannot replace " + install.executable.string() + ": " + replaced.error());
+  }
+  return Ok{};
 }
 
 Result<std::filesystem::path> installed_executable() {

@@ -6,10 +6,10 @@
 
 #include "core/result.h"
 
-namespace vellarion_lib::commands {
+namespace shell {
 
 // Fills `out` from getrandom(2), else /dev/urandom. The error is the
 // system's text.
 shell::Status fill_random(std::span<std::uint8_t> out);
 
-}  // namespace vellarion_lib::commands
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "commands/file_writing.h"
+#include "core/file_writing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "temp_home.h"
 
-namespace vellarion_lib::commands {
+namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -89,4 +89,4 @@ TEST_F(AsideFileTest, CopyFromAFolderFails) {
 }
 
 }  // namespace
-}  // namespace vellarion_lib::commands
+}  // namespace shell

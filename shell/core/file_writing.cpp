@@ -1,4 +1,4 @@
-#include "commands/file_writing.h"
+#include "core/file_writing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "commands/random_bytes.h"
+#include "core/random_bytes.h"
 
-namespace vellarion_lib::commands {
+namespace shell {
 
 namespace {
 
@@ -45,6 +45,14 @@ shell::Result<std::string> random_suffix() {
     text += hex[b & 0x0f];
   }
   return text;
+}
+
+// A new name reaches the disk only with its folder.
+void flush_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 enum class Claim { Taken, Exists, Failed };
@@ -157,6 +165,11 @@ shell::Status AsideFile::copy_from(const std::filesystem::path& source) {
   return shell::Ok{};
 }
 
+shell::Status AsideFile::set_mode(mode_t mode) {
+  if (::fchmod(fd_, mode) != 0) return system_error(errno);
+  return shell::Ok{};
+}
+
 shell::Status AsideFile::flush_and_close() {
   int fd = fd_;
   fd_ = -1;
@@ -177,6 +190,7 @@ shell::Status AsideFile::commit_replacing(std::string_view final_name) {
   if (has_nul(target)) return system_error(EINVAL);
   if (::rename(temp_path_.c_str(), target.c_str()) != 0) return system_error(errno);
   committed_ = true;
+  flush_folder(folder_);
   return shell::Ok{};
 }
 
@@ -193,6 +207,7 @@ shell::Result<std::string> AsideFile::commit_unique(std::string_view stem, std::
     switch (claim_name(temp_path_, target, failure)) {
       case Claim::Taken:
         committed_ = true;
+        flush_folder(folder_);
         return name;
       case Claim::Exists:
         continue;
@@ -218,4 +233,4 @@ shell::Status create_folder(const std::filesystem::path& folder) {
   return shell::Ok{};
 }
 
-}  // namespace vellarion_lib::commands
+}  // namespace shell

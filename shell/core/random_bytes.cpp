@@ -1,4 +1,4 @@
-#include "commands/random_bytes.h"
+#include "core/random_bytes.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace vellarion_lib::commands {
+namespace shell {
 
 namespace {
 
@@ -47,4 +47,4 @@ shell::Status fill_random(std::span<std::uint8_t> out) {
   return shell::Ok{};
 }
 
-}  // namespace vellarion_lib::commands
+}  // namespace shell

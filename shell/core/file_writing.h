@@ -1,7 +1,8 @@
 // Files written aside: the bytes go to a hidden temporary file in the target
 // folder, which takes its final name only once it is complete. A crash or a
 // failed write never leaves a partial file under the final name, and a file
-// dropped before it was committed is removed.
+// dropped before it was committed is removed. The output and upload commands
+// and the updater's replacement of the executable all write this way.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "core/result.h"
 
-namespace vellarion_lib::commands {
+namespace shell {
 
 // Errors are the system's own text ("No space left on device"); callers add
 // their prefix.
@@ -27,13 +30,20 @@ class AsideFile {
   AsideFile& operator=(const AsideFile&) = delete;
   ~AsideFile();
 
+  // The open file, for writers that take a descriptor, and its (hidden) path.
+  int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return temp_path_; }
+
   shell::Status write(std::span<const std::uint8_t> bytes);
   shell::Status write(std::string_view text);
   // Appends the whole content of the file at `source` (a folder fails).
   shell::Status copy_from(const std::filesystem::path& source);
 
+  // Gives the file `mode` (0755 for an executable) before it is committed.
+  shell::Status set_mode(mode_t mode);
+
   // Flushes the file to disk and renames it to `final_name` in the folder,
-  // replacing any file of that name.
+  // replacing any file of that name in one step.
   shell::Status commit_replacing(std::string_view final_name);
 
   // Flushes the file to disk and gives it the first free name among
@@ -58,4 +68,4 @@ bool path_exists(const std::filesystem::path& path);
 // The error is the system's text.
 shell::Status create_folder(const std::filesystem::path& folder);
 
-}  // namespace vellarion_lib::commands
+}  // namespace shell
