@@ -1,5 +1,7 @@
-// Reading a plugin command's argument object, with the same wording as the
-// backend's argument reader ("invalid args `<key>` for command `<name>`: …").
+// How a command's arguments are refused, worded once for the backend's
+// commands (src/args) and the plugins' alike: "invalid args `<key>` for
+// command `<name>`: <reason>". And the plugins' reading of their argument
+// object.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -10,16 +12,30 @@
 
 #include "core/result.h"
 
-namespace shell::plugins {
+namespace shell {
 
 inline std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
-// The argument object; an empty body reads as no arguments.
-inline Result<nlohmann::json> parse_args(std::string_view command, const std::string& text) {
-  if (text.empty()) return nlohmann::json::object();
-  nlohmann::json args = nlohmann::json::parse(text, nullptr, false);
+// Reasons.
+inline std::string missing_field(std::string_view field) { return "missing field `" + std::string(field) + "`"; }
+// "invalid type: integer `5`, expected a string" (what was given, and what fits).
+inline std::string invalid_type(std::string_view unexpected, std::string_view expected) {
+  return "invalid type: " + std::string(unexpected) + ", expected " + std::string(expected);
+}
+// "invalid type: expected a string", where what was given is not named.
+inline std::string expected_type(std::string_view expected) {
+  return "invalid type: expected " + std::string(expected);
+}
+
+// The argument object of a plugin command; an empty body reads as no
+// arguments. `Json` is nlohmann::json, or ordered_json where member order
+// must survive.
+template <class Json = nlohmann::json>
+Result<Json> parse_args(std::string_view command, const std::string& text) {
+  if (text.empty()) return Json::object();
+  Json args = Json::parse(text, nullptr, false);
   if (args.is_discarded() || !args.is_object()) {
     return error("invalid args for command `" + std::string(command) + "`: expected a JSON object");
   }
@@ -27,15 +43,16 @@ inline Result<nlohmann::json> parse_args(std::string_view command, const std::st
 }
 
 // A string argument; absent or null gives none when `required` is false.
-inline Result<std::optional<std::string>> string_arg(const nlohmann::json& args, std::string_view key,
-                                                     std::string_view command, bool required) {
+template <class Json>
+Result<std::optional<std::string>> string_arg(const Json& args, std::string_view key, std::string_view command,
+                                              bool required) {
   auto found = args.find(std::string(key));
   if (found == args.end() || found->is_null()) {
-    if (required) return error(invalid_args(key, command, "missing field `" + std::string(key) + "`"));
+    if (required) return error(invalid_args(key, command, missing_field(key)));
     return std::optional<std::string>();
   }
-  if (!found->is_string()) return error(invalid_args(key, command, "expected a string"));
-  return std::optional<std::string>(found->get<std::string>());
+  if (!found->is_string()) return error(invalid_args(key, command, expected_type("a string")));
+  return std::optional<std::string>(found->template get<std::string>());
 }
 
-}  // namespace shell::plugins
+}  // namespace shell

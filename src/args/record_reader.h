@@ -25,6 +25,7 @@
 
 #include "args/json_document.h"
 #include "core/result.h"
+#include "ipc/arguments.h"
 
 namespace vellarion_lib::args {
 
@@ -58,7 +59,7 @@ shell::Result<T> decode(const JsonValue& value);
 namespace detail {
 
 inline shell::Error invalid_type(const JsonValue& value, std::string_view expected) {
-  return shell::error("invalid type: " + describe_unexpected(value) + ", expected " + std::string(expected));
+  return shell::error(shell::invalid_type(describe_unexpected(value), expected));
 }
 
 template <class Record>
@@ -114,7 +115,7 @@ shell::Result<Record> decode_object(const JsonValue& value) {
   for_each_field(fields, [&](const auto& f, std::size_t i) {
     using Member = std::remove_reference_t<decltype(record.*(f.member))>;
     if (!missing && !seen[i] && !may_be_absent<Member>()) {
-      missing = shell::error("missing field `" + std::string(f.key) + "`");
+      missing = shell::error(shell::missing_field(f.key));
     }
   });
   if (missing) return std::move(*missing);
@@ -171,10 +172,7 @@ shell::Result<T> decode(const JsonValue& value) {
 // complete "invalid args `<key>` for command `<name>`: <reason>" text.
 template <class T>
 shell::Result<T> read_argument(const JsonValue& document, std::string_view command, std::string_view key) {
-  auto fail = [&](const std::string& reason) {
-    return shell::error("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                        "`: " + reason);
-  };
+  auto fail = [&](const std::string& reason) { return shell::error(shell::invalid_args(key, command, reason)); };
   const JsonValue* arg = document.kind == JsonValue::Kind::Object ? document.find(key) : nullptr;
   if (arg == nullptr) {
     return fail("command " + std::string(command) + " missing required key " + std::string(key));

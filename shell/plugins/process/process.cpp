@@ -46,9 +46,9 @@ void exit_process(Invocation& invocation) {
   auto args = parse_args("exit", invocation.args_json);
   if (!args) return invocation.resolver.reject(args.error());
   auto code = args->find("code");
-  if (code == args->end()) return invocation.resolver.reject(invalid_args("code", "exit", "missing field `code`"));
+  if (code == args->end()) return invocation.resolver.reject(invalid_args("code", "exit", missing_field("code")));
   if (!code->is_number_integer() || *code < INT32_MIN || *code > INT32_MAX) {
-    return invocation.resolver.reject(invalid_args("code", "exit", "expected a 32-bit integer"));
+    return invocation.resolver.reject(invalid_args("code", "exit", expected_type("a 32-bit integer")));
   }
   int status = code->get<int>();
   invocation.resolver.resolve_json("null");

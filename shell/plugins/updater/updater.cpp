@@ -86,10 +86,10 @@ void check(const std::shared_ptr<UpdaterState>& state, Invocation& invocation) {
 Result<std::uint32_t> id_arg(const json& args, const char* key, std::string_view command) {
   auto found = args.find(key);
   if (found == args.end() || found->is_null()) {
-    return error(invalid_args(key, command, "missing field `" + std::string(key) + "`"));
+    return error(invalid_args(key, command, missing_field(key)));
   }
   if (!found->is_number_unsigned() || found->get<std::uint64_t>() > UINT32_MAX) {
-    return error(invalid_args(key, command, "expected a whole number from 0 to 4294967295"));
+    return error(invalid_args(key, command, expected_type("a whole number from 0 to 4294967295")));
   }
   return found->get<std::uint32_t>();
 }
