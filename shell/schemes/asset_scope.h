@@ -24,8 +24,6 @@ class AssetScope {
   std::optional<std::filesystem::path> resolve(const std::string& requested,
                                                const std::optional<std::filesystem::path>& documents) const;
 
-  const std::vector<std::string>& patterns() const { return patterns_; }
-
  private:
   std::vector<std::string> patterns_;
 };

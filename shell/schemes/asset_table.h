@@ -23,7 +23,6 @@ class AssetTable {
   constexpr explicit AssetTable(std::span<const EmbeddedAsset> sorted) : entries_(sorted) {}
 
   const EmbeddedAsset* find(std::string_view key) const;
-  std::span<const EmbeddedAsset> entries() const { return entries_; }
 
  private:
   std::span<const EmbeddedAsset> entries_;

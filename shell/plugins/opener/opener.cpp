@@ -44,7 +44,7 @@ void open_url(const std::vector<std::string>& url_scope, Invocation& invocation)
 
 // The link interception itself lives in the window's navigation policy,
 // which opens intercepted links through open_url_in_scope as well.
-Plugin opener(LinkInterception) {
+Plugin opener() {
   auto url_scope = std::make_shared<std::vector<std::string>>();
   Plugin plugin{"opener", [url_scope](std::string_view command, Invocation& invocation) {
                   if (command != "open_url") return false;

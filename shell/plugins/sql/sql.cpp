@@ -8,7 +8,7 @@ namespace shell::plugins {
 
 // The SQL bridge: its databases live in the configuration folder, which is
 // known once the plugin starts with the application's identifier.
-Plugin sql(std::vector<SqlMigration>) {
+Plugin sql() {
   auto bridge = std::make_shared<std::unique_ptr<SqlBridge>>();
   Plugin plugin;
   plugin.name = "sql";
