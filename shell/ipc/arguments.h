@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bounded_json.h"
 #include "core/result.h"
 
 namespace shell {
@@ -30,15 +31,15 @@ inline std::string expected_type(std::string_view expected) {
 }
 
 // The argument object of a plugin command; an empty body reads as no
-// arguments. `Json` is nlohmann::json, or ordered_json where member order
-// must survive.
+// arguments, and one nested deeper than MAX_JSON_DEPTH is refused. `Json` is
+// nlohmann::json, or ordered_json where member order must survive.
 template <class Json = nlohmann::json>
 Result<Json> parse_args(std::string_view command, const std::string& text) {
   if (text.empty()) return Json::object();
-  Json args = Json::parse(text, nullptr, false);
-  if (args.is_discarded() || !args.is_object()) {
-    return error("invalid args for command `" + std::string(command) + "`: expected a JSON object");
-  }
+  auto args = parse_bounded_json<Json>(text);
+  const std::string prefix = "invalid args for command `" + std::string(command) + "`: ";
+  if (!args && args.error() == nested_too_deep()) return error(prefix + args.error());
+  if (!args || !args->is_object()) return error(prefix + "expected a JSON object");
   return args;
 }
 

@@ -133,6 +133,42 @@ TEST(RecordReader, PlainStringArgument) {
             "string");
 }
 
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(JsonDocument, NestingIsBoundedAndADeepArgumentFailsItsCallOnly) {
+  // The argument object is the first level: 127 arrays inside it still read.
+  auto deepest = parse_json(R"({"req": )" + nested_arrays(127) + "}");
+  ASSERT_TRUE(deepest) << deepest.error();
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": )" + nested_arrays(127) + "}"),
+            "invalid args `req` for command `cmd`: invalid type: sequence, expected a string");  // its first field
+
+  const std::string too_deep = "parse: arrays and objects nested deeper than 128 levels";
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": )" + nested_arrays(128) + "}"), too_deep);
+  // A few hundred KB of nesting is refused as quickly, without exhausting the stack.
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": )" + nested_arrays(200'000) + "}"), too_deep);
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": {"output_url": )" + std::string(200'000, '[')), too_deep);
+  std::string objects;
+  for (int i = 0; i < 100'000; ++i) objects += R"({"a":)";
+  EXPECT_EQ(read_error<SaveGenerationRequest>(objects), too_deep);
+}
+
+TEST(JsonDocument, ADeepTreeIsFreedWithoutRecursion) {
+  JsonValue root;
+  JsonValue* tip = &root;
+  for (int i = 0; i < 1'000'000; ++i) {
+    tip->kind = i % 2 == 0 ? JsonValue::Kind::Array : JsonValue::Kind::Object;
+    if (i % 2 == 0) {
+      tip->items.emplace_back();
+      tip = &tip->items.back();
+    } else {
+      tip->members.push_back(JsonMember{"k", JsonValue{}});
+      tip = &tip->members.back().value;
+    }
+  }
+  { JsonValue dropped = std::move(root); }  // a recursive free would overflow the stack here
+  SUCCEED();
+}
+
 TEST(JsonDocument, KeepsDuplicatesAndRejectsBrokenText) {
   auto doc = parse_json(R"({"a": 1, "a": 2, "b": {"c": "d"}})");
   ASSERT_TRUE(doc);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commands/percent_encoding.h"
+#include "core/bounded_json.h"
 #include "net/http_client.h"
 #include "net/http_status.h"
 
@@ -53,11 +54,9 @@ shell::Result<nlohmann::ordered_json> send_replicate_request(const ReplicateRequ
     return shell::error("Replicate API error: " + shell::http::status_line(response->status) + " - " + response->body);
   }
 
-  try {
-    return nlohmann::ordered_json::parse(response->body);
-  } catch (const nlohmann::json::parse_error& e) {
-    return shell::error(std::string("Failed to parse response: ") + e.what());
-  }
+  auto parsed = shell::parse_bounded_json<nlohmann::ordered_json>(response->body);
+  if (!parsed) return shell::error("Failed to parse response: " + parsed.error());
+  return parsed;
 }
 
 }  // namespace vellarion_lib::commands

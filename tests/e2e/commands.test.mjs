@@ -6,7 +6,7 @@ import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { launchApp, makeHome, repoRoot } from "./harness.mjs";
+import { launchApp, makeHome, mediaServerPortFromOutput, repoRoot } from "./harness.mjs";
 
 // The test build sends Replicate requests to this loopback address.
 const REPLICATE_PORT = 47613;
@@ -147,4 +147,27 @@ test("a download from a file: address reads nothing and writes nothing", async (
   assert.match(reply.body, /^Failed to download: /);
   assert.deepEqual(readdirSync(path.join(home.documents, "Vellarion", "Outputs")), before);
   assert.ok(!existsSync(path.join(home.documents, "Vellarion", "Outputs", "n1.txt")));
+});
+
+test("a deeply nested argument fails only its own call; the app keeps answering", async () => {
+  const deep = "[".repeat(200000) + "]".repeat(200000);
+  const tooDeep = "arrays and objects nested deeper than 128 levels";
+  const own = await app.invoke("save_generation_result", `{"req": {"output_url": "x", "metadata": ${deep}}}`);
+  assert.deepEqual(
+    [own.status, own.body],
+    [400, `invalid args \`req\` for command \`save_generation_result\`: ${tooDeep}`],
+  );
+  const plugin = await app.invoke(
+    "plugin:sql|select",
+    `{"db": "sqlite:vellarion.db", "query": "SELECT ?1", "values": [${deep}]}`,
+  );
+  assert.deepEqual([plugin.status, plugin.body], [400, `invalid args for command \`select\`: ${tooDeep}`]);
+
+  assert.equal(json(await app.invoke("get_media_server_port")), await mediaServerPortFromOutput(app));
+  const saved = json(
+    await app.invoke("save_generation_result", {
+      req: { output_url: "still here", metadata: ["p", "m", "{}", "text"] },
+    }),
+  );
+  assert.equal(readFileSync(saved.file_path, "utf8"), "still here");
 });

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "core/bounded_json.h"
 #include "plugins/credentials/credential_store.h"
 #include "plugins/plugins.h"
 
@@ -90,13 +91,14 @@ struct Request {
 };
 
 Result<Request> parse_request(std::string_view command, const std::string& args_json) {
-  nlohmann::json args = nlohmann::json::parse(args_json, nullptr, false);
+  auto args = parse_bounded_json<nlohmann::json>(args_json);
+  if (!args && args.error() == nested_too_deep()) return error("Invalid arguments: " + args.error());
   // The parser's own message could quote the text, and so the secret.
-  if (args.is_discarded() || !args.is_object()) return error("Invalid arguments: expected a JSON object");
-  Request request{TRY(entry_name(args)), std::nullopt};
+  if (!args || !args->is_object()) return error("Invalid arguments: expected a JSON object");
+  Request request{TRY(entry_name(*args)), std::nullopt};
   if (command == "set") {
-    auto value = args.find("value");
-    if (value == args.end() || !value->is_string()) return error("Missing string argument \"value\"");
+    auto value = args->find("value");
+    if (value == args->end() || !value->is_string()) return error("Missing string argument \"value\"");
     request.value = value->get<std::string>();
   }
   return request;

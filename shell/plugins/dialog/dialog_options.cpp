@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/bounded_json.h"
+
 namespace shell {
 
 namespace {
@@ -47,8 +49,10 @@ Result<std::vector<DialogFilter>> filters_of(const json& options) {
 }  // namespace
 
 Result<OpenDialogOptions> parse_open_dialog_options(std::string_view args_json) {
-  json args = json::parse(args_json.empty() ? std::string_view("{}") : args_json, nullptr, false);
-  if (args.is_discarded() || !args.is_object()) return error("invalid dialog arguments: expected an object");
+  auto parsed = parse_bounded_json<json>(args_json.empty() ? std::string_view("{}") : args_json);
+  if (!parsed && parsed.error() == nested_too_deep()) return error("invalid dialog arguments: " + parsed.error());
+  if (!parsed || !parsed->is_object()) return error("invalid dialog arguments: expected an object");
+  const json& args = *parsed;
   json options = args.value("options", json::object());
   if (options.is_null()) options = json::object();
   if (!options.is_object()) return error("invalid dialog arguments: `options` must be an object");
