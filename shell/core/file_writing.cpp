@@ -1,13 +1,16 @@
 #include "core/file_writing.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/random_bytes.h"
@@ -105,7 +108,12 @@ shell::Result<AsideFile> AsideFile::create(const std::filesystem::path& folder, 
     std::string suffix = TRY(random_suffix());
     std::filesystem::path temp = folder / ("." + base + ".part-" + suffix);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return AsideFile(folder, std::move(temp), fd);
+    if (fd >= 0) {
+      // The lock tells a clean-up that a writer still owns the file; it ends
+      // with the process, however that ends.
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return AsideFile(folder, std::move(temp), fd);
+    }
     if (errno != EEXIST) return system_error(errno);
   }
   return system_error(EEXIST);
@@ -170,32 +178,32 @@ shell::Status AsideFile::set_mode(mode_t mode) {
   return shell::Ok{};
 }
 
-shell::Status AsideFile::flush_and_close() {
-  int fd = fd_;
-  fd_ = -1;
+shell::Status AsideFile::flush() {
   // On disk before it takes its name, so that a crash cannot leave an empty
   // or partial file under the final name.
-  if (::fsync(fd) != 0) {
-    int code = errno;
-    ::close(fd);
-    return system_error(code);
-  }
-  if (::close(fd) != 0) return system_error(errno);
+  if (::fsync(fd_) != 0) return system_error(errno);
   return shell::Ok{};
 }
 
+void AsideFile::placed() {
+  committed_ = true;
+  // Held open (and locked) until now, so that no clean-up takes it for a
+  // leftover; its bytes are on disk already.
+  ::close(std::exchange(fd_, -1));
+  flush_folder(folder_);
+}
+
 shell::Status AsideFile::commit_replacing(std::string_view final_name) {
-  TRY(flush_and_close());
+  TRY(flush());
   std::filesystem::path target = folder_ / std::string(final_name);
   if (has_nul(target)) return system_error(EINVAL);
   if (::rename(temp_path_.c_str(), target.c_str()) != 0) return system_error(errno);
-  committed_ = true;
-  flush_folder(folder_);
+  placed();
   return shell::Ok{};
 }
 
 shell::Result<std::string> AsideFile::commit_unique(std::string_view stem, std::string_view suffix) {
-  TRY(flush_and_close());
+  TRY(flush());
   constexpr int max_names = 10'000;
   for (int n = 1; n <= max_names; ++n) {
     std::string name(stem);
@@ -206,8 +214,7 @@ shell::Result<std::string> AsideFile::commit_unique(std::string_view stem, std::
     int failure = 0;
     switch (claim_name(temp_path_, target, failure)) {
       case Claim::Taken:
-        committed_ = true;
-        flush_folder(folder_);
+        placed();
         return name;
       case Claim::Exists:
         continue;
@@ -216,6 +223,47 @@ shell::Result<std::string> AsideFile::commit_unique(std::string_view stem, std::
     }
   }
   return system_error(EEXIST);
+}
+
+namespace {
+
+// ".<name>.part-<12 hex digits>", the name create() gives.
+bool is_aside_name(std::string_view name) {
+  constexpr std::string_view marker = ".part-";
+  constexpr std::size_t random_length = 12;
+  if (name.size() < 1 + 1 + marker.size() + random_length || name.front() != '.') return false;
+  std::string_view random = name.substr(name.size() - random_length);
+  if (random.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
+  return name.substr(name.size() - random_length - marker.size(), marker.size()) == marker;
+}
+
+// Unlinks `path` unless a writer holds its lock.
+bool remove_if_unowned(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
+}
+
+}  // namespace
+
+std::size_t remove_abandoned_aside_files(const std::filesystem::path& folder,
+                                         std::filesystem::file_time_type older_than) {
+  namespace fs = std::filesystem;
+  std::size_t removed = 0;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec) || entry.is_symlink(entry_ec)) continue;
+    if (!is_aside_name(entry.path().filename().native())) continue;
+    auto written = entry.last_write_time(entry_ec);
+    if (entry_ec || written >= older_than) continue;
+    if (remove_if_unowned(entry.path())) ++removed;
+  }
+  return removed;
 }
 
 bool path_exists(const std::filesystem::path& path) {

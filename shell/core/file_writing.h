@@ -1,8 +1,9 @@
 // Files written aside: the bytes go to a hidden temporary file in the target
 // folder, which takes its final name only once it is complete. A crash or a
 // failed write never leaves a partial file under the final name, and a file
-// dropped before it was committed is removed. The output and upload commands
-// and the updater's replacement of the executable all write this way.
+// dropped before it was committed is removed (one cut off by a crash is left
+// for remove_abandoned_aside_files). The output and upload commands and the
+// updater's replacement of the executable all write this way.
 #pragma once
 
 #include <cstdint>
@@ -53,13 +54,21 @@ class AsideFile {
 
  private:
   AsideFile(std::filesystem::path folder, std::filesystem::path temp_path, int fd);
-  shell::Status flush_and_close();
+  shell::Status flush();
+  void placed();  // after the rename that gave the file its name
 
   std::filesystem::path folder_;
   std::filesystem::path temp_path_;
   int fd_ = -1;
   bool committed_ = false;
 };
+
+// Removes, in `folder` and below it, the hidden ".<name>.part-<random>" files
+// that writes cut off by a crash or a kill left behind: those last written
+// before `older_than` that no running writer holds open. Links are not
+// followed; nothing else is touched. Returns how many were removed.
+std::size_t remove_abandoned_aside_files(const std::filesystem::path& folder,
+                                         std::filesystem::file_time_type older_than);
 
 // True when something exists at `path`, following a symbolic link.
 bool path_exists(const std::filesystem::path& path);

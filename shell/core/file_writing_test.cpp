@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -86,6 +87,51 @@ TEST_F(AsideFileTest, CopyFromAFolderFails) {
   auto copied = file->copy_from(home.home());
   ASSERT_FALSE(copied.ok());
   EXPECT_EQ(copied.error(), "Is a directory");
+}
+
+TEST_F(AsideFileTest, PartFilesAbandonedByEarlierRunsAreRemoved) {
+  const fs::path day = folder / "2026-01-02";
+  fs::create_directories(day);
+  const fs::path outside = home.home() / "elsewhere";
+  fs::create_directories(outside);
+  auto write = [](const fs::path& path) { std::ofstream(path) << "partial"; };
+  // Written by an earlier run, cut off: gone.
+  const std::vector<fs::path> abandoned = {folder / ".clip.mp4.part-0123456789ab", day / ".a_b.png.part-cafe00112233"};
+  // Anything else stays.
+  const std::vector<fs::path> kept = {
+      folder / "clip.mp4",
+      folder / "clip.mp4.part-0123456789ab",     // not hidden
+      folder / ".clip.mp4.part-0123456789AB",    // not the random part's spelling
+      folder / ".clip.mp4.part-0123456789a",     // too short
+      folder / ".clip.mp4.part-0123456789ab.x",  // more after it
+      outside / ".clip.mp4.part-0123456789ab",   // outside the folder
+  };
+  for (const auto& path : abandoned) write(path);
+  for (const auto& path : kept) write(path);
+  const auto earlier = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& path : abandoned) fs::last_write_time(path, earlier);
+  for (const auto& path : kept) fs::last_write_time(path, earlier);
+  fs::create_symlink(outside, folder / "linked");  // not followed
+
+  const auto started = fs::file_time_type::clock::now();
+  // This run's own files: one still being written, one written (by another
+  // process, say) since the start.
+  auto writing = AsideFile::create(day, "now.png");
+  ASSERT_TRUE(writing.ok());
+  fs::last_write_time(writing->path(), earlier);  // however old it looks, its writer holds it
+  const fs::path recent = folder / ".later.png.part-aaaaaaaaaaaa";
+  write(recent);
+  fs::last_write_time(recent, started + std::chrono::seconds(1));
+
+  EXPECT_EQ(remove_abandoned_aside_files(folder, started), abandoned.size());
+  for (const auto& path : abandoned) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(writing->path()));
+  EXPECT_TRUE(fs::exists(recent));
+  ASSERT_TRUE(writing->write(std::string_view("done")).ok());
+  ASSERT_TRUE(writing->commit_replacing("now.png").ok());
+  EXPECT_EQ(read_file(day / "now.png"), "done");
+  EXPECT_EQ(remove_abandoned_aside_files(home.home() / "missing", started), 0u);
 }
 
 }  // namespace

@@ -28,12 +28,6 @@ std::string extension_for_media_type(const std::string& media_type, const std::s
   return "bin";
 }
 
-shell::Result<std::filesystem::path> outputs_dir() {
-  auto documents = shell::folders::documents_dir();
-  if (!documents) return shell::error("Could not find documents directory");
-  return *documents / "Vellarion" / "Outputs";
-}
-
 // `output_dir` with a leading "~" (alone or before "/") replaced by the home
 // folder; without it, Documents/Vellarion/Outputs.
 shell::Result<std::filesystem::path> chosen_output_dir(const std::optional<std::string>& output_dir) {
@@ -81,6 +75,12 @@ SaveOutputResponse reply_for(const std::filesystem::path& folder, const std::str
 }
 
 }  // namespace
+
+shell::Result<std::filesystem::path> outputs_dir() {
+  auto documents = shell::folders::documents_dir();
+  if (!documents) return shell::error("Could not find documents directory");
+  return *documents / "Vellarion" / "Outputs";
+}
 
 nlohmann::ordered_json to_json(const SaveGenerationResponse& r) {
   nlohmann::ordered_json json = nlohmann::ordered_json::object();

@@ -2,6 +2,7 @@
 // bytes or a downloaded body under a node-stamped name, and the extension rule.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,9 @@ struct SaveOutputResponse {
 
 nlohmann::ordered_json to_json(const SaveGenerationResponse& r);
 nlohmann::ordered_json to_json(const SaveOutputResponse& r);
+
+// Documents/Vellarion/Outputs; creates nothing.
+shell::Result<std::filesystem::path> outputs_dir();
 
 // The extension of the URL's last dotted part (1 to 5 ASCII letters or
 // digits, lower-cased), else `fallback`.

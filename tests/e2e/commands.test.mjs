@@ -2,7 +2,7 @@
 // files under a temporary HOME and loopback fakes of the outside services.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, utimesSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -22,6 +22,8 @@ let app;
 let replicate;
 let media;
 let mediaPort;
+let leftovers;
+let lookalikes;
 
 function startFakeReplicate() {
   const binary = path.join(repoRoot, "build/tests/fakes/fake_replicate_server");
@@ -47,6 +49,22 @@ before(async () => {
   await new Promise((r) => media.listen(0, "127.0.0.1", r));
   mediaPort = media.address().port;
   home = makeHome();
+  // What a download and a copy cut off by a kill in an earlier run left, and
+  // files that only look alike.
+  const day = path.join(home.documents, "Vellarion", "Outputs", "2026-01-02");
+  mkdirSync(day, { recursive: true });
+  leftovers = [
+    path.join(day, ".20260102_101010_x.mp4.part-0123456789ab"),
+    path.join(home.documents, "Vellarion", "Uploads", ".clip.MOV.part-abcdef012345"),
+  ];
+  lookalikes = [
+    path.join(day, "clip.mp4.part-0123456789ab"),
+    path.join(home.documents, ".notes.part-0123456789ab"),
+  ];
+  for (const file of [...leftovers, ...lookalikes]) {
+    writeFileSync(file, "partial");
+    utimesSync(file, new Date(Date.now() - 3600_000), new Date(Date.now() - 3600_000));
+  }
   app = await launchApp(home);
 });
 
@@ -170,4 +188,12 @@ test("a deeply nested argument fails only its own call; the app keeps answering"
     }),
   );
   assert.equal(readFileSync(saved.file_path, "utf8"), "still here");
+});
+
+test("part files that cut-off downloads and copies of earlier runs left are gone after the start", async () => {
+  for (let attempt = 0; attempt < 50 && leftovers.some(existsSync); attempt++) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.deepEqual(leftovers.filter(existsSync), []);
+  assert.deepEqual(lookalikes.filter((file) => !existsSync(file)), []);
 });
