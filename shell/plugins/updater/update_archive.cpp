@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace shell {
 
@@ -32,6 +31,11 @@ Status write_all(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return Ok{};
+}
+
+// The trailer may run to a megabyte of zeros: compared in one call, not byte by byte.
+bool all_zero(const char* data, std::size_t size) {
+  return size == 0 || (data[0] == '\0' && std::memcmp(data, data + 1, size - 1) == 0);
 }
 
 std::string_view field(const std::array<char, kBlock>& block, std::size_t offset, std::size_t length) {
@@ -98,7 +102,7 @@ class TarReader {
         case State::End: {
           trailer_ += size;
           if (trailer_ > kMaxTrailer) return error("the archive has unexpected data after its end");
-          if (std::any_of(data, data + size, [](char c) { return c != '\0'; })) {
+          if (!all_zero(data, size)) {
             return error("the archive has unexpected data after its end");
           }
           size = 0;
@@ -179,24 +183,25 @@ Status extract_update_executable(const std::filesystem::path& archive, int out_f
   std::unique_ptr<z_stream, int (*)(z_stream*)> inflater(&z, inflateEnd);
 
   TarReader tar(out_fd, max_size);
-  std::vector<unsigned char> input(kChunk);
-  std::vector<unsigned char> output(kChunk);
+  // Buffers that are written before they are read need no clearing.
+  auto input = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+  auto output = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
   bool ended = false;
   while (!ended) {
-    std::size_t got = std::fread(input.data(), 1, input.size(), in.get());
+    std::size_t got = std::fread(input.get(), 1, kChunk, in.get());
     if (std::ferror(in.get())) return error("cannot read the archive");
     if (got == 0) break;
-    z.next_in = input.data();
+    z.next_in = input.get();
     z.avail_in = static_cast<uInt>(got);
     // Until this input is used up and zlib holds no more output for it.
     do {
-      z.next_out = output.data();
-      z.avail_out = static_cast<uInt>(output.size());
+      z.next_out = output.get();
+      z.avail_out = static_cast<uInt>(kChunk);
       int rc = inflate(&z, Z_NO_FLUSH);
       if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
         return error(std::string("the archive is corrupt: ") + (z.msg != nullptr ? z.msg : "not a gzip stream"));
       }
-      TRY(tar.feed(reinterpret_cast<const char*>(output.data()), output.size() - z.avail_out));
+      TRY(tar.feed(reinterpret_cast<const char*>(output.get()), kChunk - z.avail_out));
       if (rc == Z_STREAM_END) {
         ended = true;
         // Whatever follows the compressed stream was not part of the release.

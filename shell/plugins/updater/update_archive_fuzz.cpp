@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint64_t kBound = 1 << 20;
+constexpr std::uint64_t kBound = 64 * 1024;
 
 std::string scratch(const char* name) {
   const char* dir = std::getenv("TMPDIR");
