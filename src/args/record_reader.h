@@ -32,10 +32,16 @@ namespace vellarion_lib::args {
 template <class Record>
 struct RecordTraits;  // specialised per record
 
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
 template <class Record, class Member>
 struct Field {
   std::string_view key;
   Member Record::*member;
+  bool may_end_array = false;  // the array form may stop before it (and the fields after it)
 };
 
 template <class Record, class Member>
@@ -43,15 +49,18 @@ constexpr Field<Record, Member> field(std::string_view key, Member Record::*memb
   return {key, member};
 }
 
+// An optional field added to a record after its array form was in use: an
+// array that stops before it still reads, and its length is checked without it.
+template <class Record, class Member>
+constexpr Field<Record, Member> trailing_optional_field(std::string_view key, Member Record::*member) {
+  static_assert(is_optional<Member>::value, "only an optional field may be left out of the array form");
+  return {key, member, true};
+}
+
 template <class T, class = void>
 struct is_record : std::false_type {};
 template <class T>
 struct is_record<T, std::void_t<decltype(RecordTraits<T>::name)>> : std::true_type {};
-
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
 
 template <class T>
 shell::Result<T> decode(const JsonValue& value);
@@ -126,12 +135,15 @@ template <class Record>
 shell::Result<Record> decode_array(const JsonValue& value) {
   constexpr auto& fields = RecordTraits<Record>::fields;
   constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(fields)>>;
+  std::size_t required = 0;
+  for_each_field(fields, [&](const auto& f, std::size_t) { required += f.may_end_array ? 0 : 1; });
   Record record{};
   std::optional<shell::Error> failure;
   for_each_field(fields, [&](const auto& f, std::size_t i) {
     if (failure) return;
     if (i >= value.items.size()) {
-      failure = shell::error("invalid length " + std::to_string(i) + ", expected " + expectation<Record>(count));
+      if (f.may_end_array) return;
+      failure = shell::error("invalid length " + std::to_string(i) + ", expected " + expectation<Record>(required));
       return;
     }
     failure = decode_into(record, f, value.items[i]);

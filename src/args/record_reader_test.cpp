@@ -94,6 +94,24 @@ TEST(RecordReader, NestedRecordsOptionalFieldsAndAnyValue) {
       read_error<SaveGenerationRequest>(R"({"req": {"output_url": "u", "metadata": ["p"]}})"),
       "invalid args `req` for command `cmd`: invalid length 1, expected struct GenerationMetadata with 4 elements");
 
+  // `output_dir` came to SaveGenerationRequest later: its array form may end before it.
+  auto two = parse_json(R"({"req": ["u", ["p", "m", "{}", "image"]]})");
+  auto without = read_argument<SaveGenerationRequest>(*two, "save_generation_result", "req");
+  ASSERT_TRUE(without) << without.error();
+  EXPECT_FALSE(without->output_dir.has_value());
+  auto three = parse_json(R"({"req": ["u", ["p", "m", "{}", "image"], "/home/me/Documents/out"]})");
+  auto with = read_argument<SaveGenerationRequest>(*three, "save_generation_result", "req");
+  ASSERT_TRUE(with) << with.error();
+  EXPECT_EQ(with->output_dir, "/home/me/Documents/out");
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": ["u"]})"),
+            "invalid args `req` for command `cmd`: invalid length 1, expected struct SaveGenerationRequest with 2 "
+            "elements");
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": ["u", ["p", "m", "{}", "image"], null, 4]})"),
+            "invalid args `req` for command `cmd`: invalid length 4, expected fewer elements in array");
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": {"output_url": "u", "metadata": ["p", "m", "{}", "t"],
+                                                          "output_dir": 3}})"),
+            "invalid args `req` for command `cmd`: invalid type: integer `3`, expected a string");
+
   // `output_dir` may be absent or null in the object form, but has its place in the array form.
   for (const char* json : {R"({"req": {"node_id": "n", "extension": "png", "bytes_base64": ""}})",
                            R"({"req": {"node_id": "n", "extension": "png", "bytes_base64": "", "output_dir": null}})",

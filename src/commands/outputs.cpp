@@ -5,6 +5,7 @@
 
 #include "commands/base64.h"
 #include "commands/download_to_file.h"
+#include "commands/output_folder.h"
 #include "commands/path_text.h"
 #include "commands/time_stamps.h"
 #include "commands/uuid.h"
@@ -26,17 +27,6 @@ std::string extension_for_media_type(const std::string& media_type, const std::s
   if (media_type == "audio") return infer_extension_from_url(output_url, "mp3");
   if (media_type == "text") return "txt";
   return "bin";
-}
-
-// `output_dir` with a leading "~" (alone or before "/") replaced by the home
-// folder; without it, Documents/Vellarion/Outputs.
-shell::Result<std::filesystem::path> chosen_output_dir(const std::optional<std::string>& output_dir) {
-  if (!output_dir) return outputs_dir();
-  const std::string& text = *output_dir;
-  if (text == "~" || text.rfind("~/", 0) == 0) {
-    if (auto home = shell::folders::home_dir()) return std::filesystem::path(home->native() + text.substr(1));
-  }
-  return std::filesystem::path(text);
 }
 
 // The name "<stamp>_<node_id>.<extension>" must name one file inside the
@@ -113,6 +103,8 @@ std::string infer_extension_from_url(const std::string& url, const std::string& 
 }
 
 shell::Result<SaveGenerationResponse> save_generation_result(const SaveGenerationRequest& req) {
+  // The base folder first: a folder outside Documents is refused before any work.
+  const std::filesystem::path base = TRY(chosen_output_dir(req.output_dir));
   auto id = random_uuid_v4();
   if (!id) return shell::error("Failed to make a generation id: " + id.error());
   // Day and stamp from one reading, so a file always lies in its own day's folder.
@@ -122,8 +114,7 @@ shell::Result<SaveGenerationResponse> save_generation_result(const SaveGeneratio
   const std::string& media_type = req.metadata.media_type;
   const std::string file_name = stamp + "_" + *id + "." + extension_for_media_type(media_type, req.output_url);
 
-  auto outputs = TRY(outputs_dir());
-  const std::filesystem::path folder = outputs / day;
+  const std::filesystem::path folder = base / day;
   if (auto created = shell::create_folder(folder); !created) {
     return shell::error("Failed to create output directory: " + created.error());
   }

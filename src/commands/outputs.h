@@ -23,6 +23,8 @@ struct GenerationMetadata {
 struct SaveGenerationRequest {
   std::string output_url;
   GenerationMetadata metadata;
+  // The base of the day folders; absent, null or empty: Documents/Vellarion/Outputs.
+  std::optional<std::string> output_dir;
 };
 
 struct SaveGenerationResponse {
@@ -80,8 +82,11 @@ struct RecordTraits<commands::GenerationMetadata> {
 template <>
 struct RecordTraits<commands::SaveGenerationRequest> {
   static constexpr std::string_view name = "SaveGenerationRequest";
-  static constexpr auto fields = std::make_tuple(field("output_url", &commands::SaveGenerationRequest::output_url),
-                                                 field("metadata", &commands::SaveGenerationRequest::metadata));
+  // `output_dir` came later: the array form may end before it.
+  static constexpr auto fields =
+      std::make_tuple(field("output_url", &commands::SaveGenerationRequest::output_url),
+                      field("metadata", &commands::SaveGenerationRequest::metadata),
+                      trailing_optional_field("output_dir", &commands::SaveGenerationRequest::output_dir));
 };
 template <>
 struct RecordTraits<commands::SaveOutputRequest> {

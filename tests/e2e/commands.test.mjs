@@ -2,7 +2,15 @@
 // files under a temporary HOME and loopback fakes of the outside services.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, utimesSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  symlinkSync,
+  utimesSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -196,4 +204,45 @@ test("part files that cut-off downloads and copies of earlier runs left are gone
   }
   assert.deepEqual(leftovers.filter(existsSync), []);
   assert.deepEqual(lookalikes.filter((file) => !existsSync(file)), []);
+});
+
+test("the save commands take an output folder inside Documents and refuse one outside, links resolved", async () => {
+  const autostart = path.join(home.home, ".config", "autostart");
+  mkdirSync(autostart, { recursive: true });
+  symlinkSync(autostart, path.join(home.documents, "startup"));
+  const url = `http://127.0.0.1:${mediaPort}/out/cat.PNG?token=1`;
+  const refused = [path.join(home.home, "Desktop"), path.join(home.documents, "startup"), "~/.config/autostart"];
+  for (const output_dir of refused) {
+    const calls = [
+      ["save_output_to_disk", { node_id: "n1", extension: "desktop", bytes_base64: "W0Rlc2t0b3Bd", output_dir }],
+      ["download_and_save_output", { node_id: "n1", url, extension: "png", output_dir }],
+      ["save_generation_result", { output_url: "text", metadata: ["p", "m", "{}", "text"], output_dir }],
+    ];
+    for (const [command, req] of calls) {
+      const reply = await app.invoke(command, { req });
+      assert.deepEqual(
+        [reply.status, reply.body],
+        [400, `Output folder must be inside the Documents folder: ${output_dir}`],
+        `${command} ${output_dir}`,
+      );
+    }
+  }
+  assert.deepEqual(readdirSync(autostart), []);
+  assert.ok(!existsSync(path.join(home.home, "Desktop")));
+
+  const chosen = path.join(home.documents, "Chosen");
+  const downloaded = json(
+    await app.invoke("download_and_save_output", {
+      req: { node_id: "n1", url, extension: "png", output_dir: chosen },
+    }),
+  );
+  assert.equal(path.dirname(downloaded.absolute_path), chosen);
+  assert.deepEqual(readFileSync(downloaded.absolute_path), PNG);
+  const generated = json(
+    await app.invoke("save_generation_result", {
+      req: { output_url: "into the chosen folder", metadata: ["p", "m", "{}", "text"], output_dir: chosen },
+    }),
+  );
+  assert.equal(path.dirname(path.dirname(generated.file_path)), chosen);
+  assert.equal(readFileSync(generated.file_path, "utf8"), "into the chosen folder");
 });
