@@ -2,9 +2,14 @@
 
 #include <gio/gio.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
+#include "core/file_scope.h"
+#include "core/folders.h"
 #include "ipc/arguments.h"
+#include "plugins/opener/reveal.h"
 #include "plugins/opener/url_scope.h"
 #include "plugins/plugins.h"
 
@@ -40,18 +45,48 @@ void open_url(const std::vector<std::string>& url_scope, Invocation& invocation)
   invocation.resolver.resolve_json("null");
 }
 
+// `{"path": "<absolute path>"}`: a file or folder within the file scope,
+// shown in its folder by the file manager.
+void reveal_item_in_dir(const FileScope& file_scope, Invocation& invocation) {
+  constexpr std::string_view command = "reveal_item_in_dir";
+  auto args = parse_args(command, invocation.args_json);
+  if (!args) return invocation.resolver.reject(args.error());
+  auto path = string_arg(*args, "path", command, true);
+  if (!path) return invocation.resolver.reject(path.error());
+  const std::string& requested = **path;
+  auto target = file_scope.resolve(requested, folders::documents_dir());
+  if (!target) return invocation.resolver.reject(target.error());
+  std::error_code ec;
+  if (!std::filesystem::exists(*target, ec)) return invocation.resolver.reject("File not found: " + requested);
+  reveal_in_file_manager(*target, requested, invocation.resolver);
+}
+
+struct OpenerState {
+  std::vector<std::string> url_scope;
+  FileScope file_scope{{}, true};  // nothing until the plugin starts
+};
+
 }  // namespace
 
 // The link interception itself lives in the window's navigation policy,
 // which opens intercepted links through open_url_in_scope as well.
 Plugin opener() {
-  auto url_scope = std::make_shared<std::vector<std::string>>();
-  Plugin plugin{"opener", [url_scope](std::string_view command, Invocation& invocation) {
-                  if (command != "open_url") return false;
-                  open_url(*url_scope, invocation);
+  auto state = std::make_shared<OpenerState>();
+  Plugin plugin{"opener", [state](std::string_view command, Invocation& invocation) {
+                  if (command == "open_url") {
+                    open_url(state->url_scope, invocation);
+                  } else if (command == "reveal_item_in_dir") {
+                    reveal_item_in_dir(state->file_scope, invocation);
+                  } else {
+                    return false;
+                  }
                   return true;
                 }};
-  plugin.start = [url_scope](const PluginHost& host) { *url_scope = host.context->url_scope; };
+  plugin.start = [state](const PluginHost& host) {
+    state->url_scope = host.context->url_scope;
+    // The same files as the file plugin may reach.
+    state->file_scope = FileScope(host.context->file_scope, host.context->plugins.fs_require_literal_leading_dot);
+  };
   return plugin;
 }
 
