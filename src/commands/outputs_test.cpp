@@ -55,7 +55,7 @@ class OutputsTest : public ::testing::Test {
   fs::path outputs = home.documents() / "Vellarion" / "Outputs";
 
   static SaveGenerationRequest generation(std::string output_url, std::string media_type) {
-    return {std::move(output_url), {"a prompt", "fal-ai/flux/dev", "{}", std::move(media_type)}};
+    return {std::move(output_url), {"a prompt", "fal-ai/flux/dev", "{}", std::move(media_type)}, std::nullopt};
   }
 };
 
