@@ -295,3 +295,14 @@ export async function createWorkflow(driver, name) {
   await driver.wait(until.elementLocated(By.css(".react-flow__pane")), 10000);
   await waitForText(driver, name, { tag: "button" });
 }
+
+// The exported statement constants of an interface table module
+// (interface/gallery/<file>), by name: tests run the interface's own SQL.
+export function tableStatements(file) {
+  const source = readFileSync(path.join(repoRoot, "interface/gallery", file), "utf8");
+  const found = {};
+  for (const match of source.matchAll(/export const ([A-Z_]+) =\s*("(?:[^"\\]|\\.)*");/g)) {
+    found[match[1]] = JSON.parse(match[2]);
+  }
+  return found;
+}
