@@ -46,7 +46,7 @@ function GalleryCardComponent({ record, onClick, onDelete, onReveal }: GalleryCa
             {record.mediaType}
           </span>
         )}
-        <div className="pointer-events-none absolute inset-0 bg-gradient-to-t from-black/70 to-transparent opacity-0 transition-opacity duration-200 group-hover:opacity-100" />
+        <div className="pointer-events-none absolute inset-0 bg-linear-to-t from-black/70 to-transparent opacity-0 transition-opacity duration-200 group-hover:opacity-100" />
         <div className="pointer-events-none absolute inset-x-0 bottom-0 translate-y-1 p-2 opacity-0 transition-all duration-200 group-hover:translate-y-0 group-hover:opacity-100">
           {record.prompt !== "" && (
             <p className="line-clamp-2 text-[0.625rem] leading-tight text-white/80">
@@ -84,6 +84,8 @@ function CardFace({ record }: { record: GenerationRecord }) {
           loading="lazy"
           draggable={false}
           onLoad={() => setLoaded(true)}
+          // A file gone from disk shows as a broken image rather than loading for ever.
+          onError={() => setLoaded(true)}
           className={mergeClassNames(
             "absolute inset-0 size-full object-cover transition-opacity duration-300",
             loaded ? "opacity-100" : "opacity-0",

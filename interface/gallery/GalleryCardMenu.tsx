@@ -42,7 +42,7 @@ export function GalleryCardMenu({
       />
       <div
         role="menu"
-        className="fixed z-[101] w-48 rounded-lg border border-white/10 bg-zinc-900/95 p-1 shadow-xl backdrop-blur-xl"
+        className="fixed z-[101] w-48 rounded-lg border border-white/10 bg-zinc-900/95 p-1 backdrop-blur-xl"
         style={{ left: position.x, top: position.y }}
       >
         <MenuItem icon="copy" onClick={choose(onCopyPath)}>

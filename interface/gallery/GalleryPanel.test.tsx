@@ -7,21 +7,14 @@ import {
   emitGenerationComplete,
   LIST_GENERATIONS,
   SEARCH_GENERATIONS,
+  type GenerationRow,
 } from "./generationsTable";
 
 vi.mock("../app/invoke", () => ({ invoke: fakeBridge.invoke }));
 const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("sonner", () => ({ toast }));
 
-type Row = {
-  id: string;
-  file_path: string;
-  prompt: string;
-  model_id: string;
-  workflow_json: string;
-  media_type: string;
-  created_at: number;
-};
+type Row = GenerationRow;
 
 const outputs = "/home/u/Documents/Vellarion/Outputs/2026-05-20";
 const BASE = 1_779_000_000_000;
@@ -382,14 +375,22 @@ describe("a card's menu", () => {
 describe("cards", () => {
   test("each media type has its face; all but images carry a badge", async () => {
     serveHistory([
+      row(5, { media_type: "image", prompt: "gone" }),
       row(4, { media_type: "image", prompt: "" }),
       row(3, { media_type: "video", file_path: `${outputs}/clip.mp4` }),
       row(2, { media_type: "audio", file_path: `${outputs}/voice.mp3` }),
       row(1, { media_type: "text", file_path: `${outputs}/notes.txt` }),
     ]);
     renderPanel();
-    await waitFor(() => expect(cardIds()).toEqual(["g4", "g3", "g2", "g1"]));
-    const [image, video, audio, text] = screen.getAllByTestId("gallery-card");
+    await waitFor(() => expect(cardIds()).toEqual(["g5", "g4", "g3", "g2", "g1"]));
+    const [missing, image, video, audio, text] = screen.getAllByTestId("gallery-card");
+
+    // A file gone from disk ends the stand-in and shows as a broken image.
+    const broken = within(missing!).getByAltText("gone");
+    expect(missing!.querySelector(".animate-pulse")).not.toBeNull();
+    fireEvent.error(broken);
+    expect(broken.className).toMatch(/opacity-100/);
+    expect(missing!.querySelector(".animate-pulse")).toBeNull();
 
     const img = within(image!).getByAltText("Generated image") as HTMLImageElement;
     expect(img.getAttribute("src")).toBe(
