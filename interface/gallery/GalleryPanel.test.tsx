@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
-import { fakeBridge } from "../testing/fakeBridge";
+import { deferred, fakeBridge } from "../testing/fakeBridge";
+// After the bridge: the mocked modules below reach it as they load.
+import { toWebviewSrc } from "../media";
 import { GalleryPanel } from "./GalleryPanel";
 import {
   DELETE_GENERATION,
@@ -13,6 +15,11 @@ import {
 vi.mock("../app/invoke", () => ({ invoke: fakeBridge.invoke }));
 const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("sonner", () => ({ toast }));
+// Each image card asks for its URL when it is drawn: a count of its drawings.
+vi.mock("../media", async (importOriginal) => {
+  const media = await importOriginal<typeof import("../media")>();
+  return { ...media, toWebviewSrc: vi.fn(media.toWebviewSrc) };
+});
 
 type Row = GenerationRow;
 
@@ -183,6 +190,31 @@ describe("fetching", () => {
       ["search", ["0\\%", 60, 0]],
       ["list", [60, 0]],
     ]);
+  });
+
+  test("typing redraws the panel, not the cards, until the new list arrives", async () => {
+    serveHistory([row(1, { prompt: "a cat" }), row(2)]);
+    renderPanel();
+    await waitFor(() => expect(cardIds()).toEqual(["g2", "g1"]));
+    const held = deferred<Row[]>();
+    const served = fakeBridge.invoke.getMockImplementation()!;
+    fakeBridge.invoke.mockImplementation(async (cmd, args) =>
+      cmd === "plugin:sql|select" ? held.promise : served(cmd, args),
+    );
+    try {
+      vi.mocked(toWebviewSrc).mockClear();
+      fireEvent.change(search(), { target: { value: "c" } });
+      fireEvent.change(search(), { target: { value: "ca" } });
+      await act(async () => {});
+      expect(search().value).toBe("ca");
+      expect(toWebviewSrc).not.toHaveBeenCalled();
+
+      await act(async () => held.resolve([row(1, { prompt: "a cat" })]));
+      expect(cardIds()).toEqual(["g1"]);
+      expect(toWebviewSrc).toHaveBeenCalled();
+    } finally {
+      fakeBridge.invoke.mockImplementation(served);
+    }
   });
 
   test("a failed fetch is only logged, and the list stays", async () => {
