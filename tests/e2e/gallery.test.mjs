@@ -5,7 +5,7 @@
 // which the image node shows, run in the same page from the interface's
 // sources.
 import assert from "node:assert/strict";
-import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
@@ -17,7 +17,8 @@ import {
   launchApp,
   makeHome,
   readStoredJson,
-  repoRoot,
+  startFileManager,
+  stopFileManager,
   tableStatements,
   waitForText,
 } from "./harness.mjs";
@@ -321,18 +322,6 @@ test("Delete in a card's menu removes the history row and leaves the file", asyn
   );
 });
 
-// The desktop's file manager on the private session bus; resolves once it owns its name.
-function startFileManager(log) {
-  const child = spawn(path.join(repoRoot, "build/tests/fakes/fake_file_manager"), [log], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  return new Promise((resolve, reject) => {
-    child.once("error", reject);
-    child.once("exit", (code) => reject(new Error(`fake file manager exited with ${code}`)));
-    child.stdout.on("data", (d) => String(d).includes("ready") && resolve(child));
-  });
-}
-
 test("Reveal in Explorer and the details' path show the file in the file manager; a failure is told", async () => {
   const shownLog = path.join(home.home, "file-manager.txt");
   const manager = await startFileManager(shownLog);
@@ -357,10 +346,7 @@ test("Reveal in Explorer and the details' path show the file in the file manager
     await waitForText(driver, `File not found: ${records.poem.filePath}`);
     assert.equal(shown().length, 2);
   } finally {
-    manager.removeAllListeners("exit");
-    const gone = new Promise((resolve) => manager.once("exit", resolve));
-    manager.kill();
-    await gone;
+    await stopFileManager(manager);
   }
 });
 

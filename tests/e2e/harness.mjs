@@ -306,3 +306,24 @@ export function tableStatements(file) {
   }
   return found;
 }
+
+// The desktop's file manager on the private session bus (the fake of
+// tests/fakes, which logs each ShowItems call to `log`); resolves once it
+// owns its name.
+export function startFileManager(log) {
+  const child = spawn(path.join(repoRoot, "build/tests/fakes/fake_file_manager"), [log], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  return new Promise((resolve, reject) => {
+    child.once("error", reject);
+    child.once("exit", (code) => reject(new Error(`fake file manager exited with ${code}`)));
+    child.stdout.on("data", (d) => String(d).includes("ready") && resolve(child));
+  });
+}
+
+export async function stopFileManager(child) {
+  child.removeAllListeners("exit");
+  const gone = new Promise((resolve) => child.once("exit", resolve));
+  child.kill();
+  await gone;
+}
