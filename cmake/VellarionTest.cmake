@@ -9,3 +9,17 @@ function(vellarion_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# vellarion_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)
+# Adds a libFuzzer target (only with VELLARION_FUZZ); its seed corpus is
+# tests/fuzz/<name without _fuzz>.
+function(vellarion_fuzz_target name)
+  if(NOT VELLARION_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY VELLARION_FUZZ_TARGETS ${name})
+endfunction()

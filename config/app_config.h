@@ -4,15 +4,12 @@
 
 #include <string_view>
 
-#include "asset_table.h"
-#include "context.h"
+#include "core/context.h"
+#include "schemes/asset_table.h"
 
 namespace vellarion_config {
 
 inline constexpr std::string_view PRODUCT_NAME = "Vellarion";
-inline constexpr std::string_view AUTHORS = "Vellarion";
-inline constexpr std::string_view DESCRIPTION = "Node-based generative AI workflows";
-inline constexpr std::string_view PACKAGE_NAME = "vellarion";
 
 // The running version, "0.1.3". Defined in its own file so that a test build
 // can link an executable of another version from the same objects.

@@ -1,7 +1,7 @@
 // The interface's files as built into the executable (generated at build time).
 #pragma once
 
-#include "asset_table.h"
+#include "schemes/asset_table.h"
 
 namespace vellarion_config {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "permissions.h"
+#include "ipc/permissions.h"
 
 namespace vellarion_config {
 

@@ -15,6 +15,7 @@ PACKAGES=(
   libsqlite3-dev libsecret-1-dev libsodium-dev libbrotli-dev zlib1g-dev
   libgdk-pixbuf-2.0-dev webp-pixbuf-loader libcpp-httplib-dev
   libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
   xvfb xauth webkit2gtk-driver xclip xdotool dbus dbus-x11 gnome-keyring
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-gl

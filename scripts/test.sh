@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: C++ (plain and with ASan + UBSan),
-# the interface's type check, unit tests and formatting, and the end-to-end
-# suite against the real app under Xvfb.
+# the fuzz targets for a bounded number of inputs, the interface's type
+# check, unit tests and formatting, and the end-to-end suite against the real
+# app under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -45,6 +46,9 @@ with_display ctest --test-dir build --output-on-failure -j "$JOBS" || status=1
 echo "== C++ tests under ASan + UBSan"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   with_display ctest --test-dir build-asan --output-on-failure -j "$JOBS" || status=1
+
+echo "== fuzz targets (bounded runs from the seed corpora)"
+scripts/fuzz.sh || status=1
 
 echo "== interface"
 (cd interface && npm run --silent typecheck && npm test --silent && npm run --silent format:check) || status=1

@@ -12,6 +12,7 @@
 #include "commands/replicate_models.h"
 #include "commands/replicate_predictions.h"
 #include "commands/uploads.h"
+#include "ipc/arguments.h"
 #include "media_server/media_server.h"
 #include "task_runtime.h"
 
@@ -43,8 +44,7 @@ void run_command(std::string_view name, std::string_view key, const std::string&
     bool blank = args_json.find_first_not_of(" \t\r\n") == std::string::npos;
     auto document = args::parse_json(blank ? std::string_view("{}") : std::string_view(args_json));
     if (!document) {
-      resolver.reject("invalid args `" + std::string(key) + "` for command `" + std::string(name) +
-                      "`: " + document.error());
+      resolver.reject(shell::invalid_args(key, name, document.error()));
       return;
     }
     auto request = args::read_argument<Request>(*document, name, key);

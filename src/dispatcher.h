@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "invocation.h"
+#include "core/invocation.h"
 
 namespace vellarion_lib {
 

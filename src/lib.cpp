@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
-#include "app.h"
 #include "app_config.h"
+#include "commands/leftovers.h"
+#include "core/app.h"
 #include "embedded_interface.h"
 #include "media_server/media_server.h"
 #include "shell_setup.h"
+#include "task_runtime.h"
 
 namespace vellarion_lib {
 
@@ -68,7 +71,11 @@ shell::AppContext build_context_on_own_thread(const shell::AssetTable& assets) {
 }  // namespace
 
 void run() {
+  const auto started = std::filesystem::file_time_type::clock::now();
   media_server::SERVER_PORT.get_or_init([] { return media_server::start(); });
+  // Off the way to the window: what cut-off downloads and copies of earlier
+  // runs left behind goes.
+  spawn_detached([started] { commands::remove_leftover_parts(started); });
 
   shell::AppBuilder builder = configured_shell();
 

@@ -3,7 +3,7 @@
 // window and the rest come from the application context.
 #pragma once
 
-#include "app.h"
+#include "core/app.h"
 
 namespace vellarion_lib {
 

@@ -3,26 +3,18 @@
 // "plugin:<name>|<command>" calls once they pass the permission check.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "plugin.h"
+#include "core/plugin.h"
 
 namespace shell::plugins {
 
-enum class LinkInterception { Off, On };
-
-struct SqlMigration {
-  std::string database_url;
-  std::string sql;
-};
-
 Plugin updater();
-Plugin opener(LinkInterception links);
+// Link interception is always on; it lives in the window's navigation policy.
+Plugin opener();
 Plugin dialog();
 Plugin fs();
 Plugin process();
-Plugin sql(std::vector<SqlMigration> migrations);
+// No schema migrations of its own: the interface creates its tables.
+Plugin sql();
 // The API keys in the operating system's credential store.
 Plugin credentials();
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/bounded_json.h"
+
 namespace vellarion_lib::args {
 
 namespace {
@@ -85,6 +87,10 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool open(JsonValue v) {
+    if (stack_.size() >= shell::MAX_JSON_DEPTH) {
+      failure = shell::nested_too_deep();
+      return false;
+    }
     keys_.push_back(std::move(pending_key_));
     stack_.push_back(std::move(v));
     return true;
@@ -127,6 +133,23 @@ std::string float_text(double v) {
 }
 
 }  // namespace
+
+JsonValue::~JsonValue() {
+  if (items.empty() && members.empty()) return;
+  std::vector<JsonValue> pending;
+  auto take_children = [&pending](JsonValue& value) {
+    for (JsonValue& item : value.items) pending.push_back(std::move(item));
+    for (JsonMember& member : value.members) pending.push_back(std::move(member.value));
+    value.items.clear();
+    value.members.clear();
+  };
+  take_children(*this);
+  while (!pending.empty()) {
+    JsonValue next = std::move(pending.back());
+    pending.pop_back();
+    take_children(next);
+  }  // each value is freed once it has no children left
+}
 
 const JsonValue* JsonValue::find(std::string_view key) const {
   const JsonValue* found = nullptr;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::args {
 
@@ -18,6 +18,15 @@ struct JsonMember;
 
 struct JsonValue {
   enum class Kind { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
+
+  JsonValue() = default;
+  JsonValue(const JsonValue&) = default;
+  JsonValue(JsonValue&&) noexcept = default;
+  JsonValue& operator=(const JsonValue&) = default;
+  JsonValue& operator=(JsonValue&&) noexcept = default;
+  // Frees nested values one after another, never by recursion, however deep
+  // a tree was built.
+  ~JsonValue();
 
   Kind kind = Kind::Null;
   bool boolean = false;
@@ -37,6 +46,9 @@ struct JsonMember {
   JsonValue value;
 };
 
+// The document, or the reader's reason: the parser's message, or
+// shell::nested_too_deep() for arrays and objects nested deeper than
+// shell::MAX_JSON_DEPTH (the reading stops there).
 shell::Result<JsonValue> parse_json(std::string_view text);
 
 // A plain JSON value for passing on (a key given twice keeps its last value,

@@ -24,22 +24,37 @@
 #include <nlohmann/json.hpp>
 
 #include "args/json_document.h"
-#include "result.h"
+#include "core/result.h"
+#include "ipc/arguments.h"
 
 namespace vellarion_lib::args {
 
 template <class Record>
 struct RecordTraits;  // specialised per record
 
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
 template <class Record, class Member>
 struct Field {
   std::string_view key;
   Member Record::*member;
+  bool may_end_array = false;  // the array form may stop before it (and the fields after it)
 };
 
 template <class Record, class Member>
 constexpr Field<Record, Member> field(std::string_view key, Member Record::*member) {
   return {key, member};
+}
+
+// An optional field added to a record after its array form was in use: an
+// array that stops before it still reads, and its length is checked without it.
+template <class Record, class Member>
+constexpr Field<Record, Member> trailing_optional_field(std::string_view key, Member Record::*member) {
+  static_assert(is_optional<Member>::value, "only an optional field may be left out of the array form");
+  return {key, member, true};
 }
 
 template <class T, class = void>
@@ -48,17 +63,12 @@ template <class T>
 struct is_record<T, std::void_t<decltype(RecordTraits<T>::name)>> : std::true_type {};
 
 template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
-
-template <class T>
 shell::Result<T> decode(const JsonValue& value);
 
 namespace detail {
 
 inline shell::Error invalid_type(const JsonValue& value, std::string_view expected) {
-  return shell::error("invalid type: " + describe_unexpected(value) + ", expected " + std::string(expected));
+  return shell::error(shell::invalid_type(describe_unexpected(value), expected));
 }
 
 template <class Record>
@@ -114,7 +124,7 @@ shell::Result<Record> decode_object(const JsonValue& value) {
   for_each_field(fields, [&](const auto& f, std::size_t i) {
     using Member = std::remove_reference_t<decltype(record.*(f.member))>;
     if (!missing && !seen[i] && !may_be_absent<Member>()) {
-      missing = shell::error("missing field `" + std::string(f.key) + "`");
+      missing = shell::error(shell::missing_field(f.key));
     }
   });
   if (missing) return std::move(*missing);
@@ -125,12 +135,15 @@ template <class Record>
 shell::Result<Record> decode_array(const JsonValue& value) {
   constexpr auto& fields = RecordTraits<Record>::fields;
   constexpr std::size_t count = std::tuple_size_v<std::decay_t<decltype(fields)>>;
+  std::size_t required = 0;
+  for_each_field(fields, [&](const auto& f, std::size_t) { required += f.may_end_array ? 0 : 1; });
   Record record{};
   std::optional<shell::Error> failure;
   for_each_field(fields, [&](const auto& f, std::size_t i) {
     if (failure) return;
     if (i >= value.items.size()) {
-      failure = shell::error("invalid length " + std::to_string(i) + ", expected " + expectation<Record>(count));
+      if (f.may_end_array) return;
+      failure = shell::error("invalid length " + std::to_string(i) + ", expected " + expectation<Record>(required));
       return;
     }
     failure = decode_into(record, f, value.items[i]);
@@ -171,10 +184,7 @@ shell::Result<T> decode(const JsonValue& value) {
 // complete "invalid args `<key>` for command `<name>`: <reason>" text.
 template <class T>
 shell::Result<T> read_argument(const JsonValue& document, std::string_view command, std::string_view key) {
-  auto fail = [&](const std::string& reason) {
-    return shell::error("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                        "`: " + reason);
-  };
+  auto fail = [&](const std::string& reason) { return shell::error(shell::invalid_args(key, command, reason)); };
   const JsonValue* arg = document.kind == JsonValue::Kind::Object ? document.find(key) : nullptr;
   if (arg == nullptr) {
     return fail("command " + std::string(command) + " missing required key " + std::string(key));

@@ -94,6 +94,24 @@ TEST(RecordReader, NestedRecordsOptionalFieldsAndAnyValue) {
       read_error<SaveGenerationRequest>(R"({"req": {"output_url": "u", "metadata": ["p"]}})"),
       "invalid args `req` for command `cmd`: invalid length 1, expected struct GenerationMetadata with 4 elements");
 
+  // `output_dir` came to SaveGenerationRequest later: its array form may end before it.
+  auto two = parse_json(R"({"req": ["u", ["p", "m", "{}", "image"]]})");
+  auto without = read_argument<SaveGenerationRequest>(*two, "save_generation_result", "req");
+  ASSERT_TRUE(without) << without.error();
+  EXPECT_FALSE(without->output_dir.has_value());
+  auto three = parse_json(R"({"req": ["u", ["p", "m", "{}", "image"], "/home/me/Documents/out"]})");
+  auto with = read_argument<SaveGenerationRequest>(*three, "save_generation_result", "req");
+  ASSERT_TRUE(with) << with.error();
+  EXPECT_EQ(with->output_dir, "/home/me/Documents/out");
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": ["u"]})"),
+            "invalid args `req` for command `cmd`: invalid length 1, expected struct SaveGenerationRequest with 2 "
+            "elements");
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": ["u", ["p", "m", "{}", "image"], null, 4]})"),
+            "invalid args `req` for command `cmd`: invalid length 4, expected fewer elements in array");
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": {"output_url": "u", "metadata": ["p", "m", "{}", "t"],
+                                                          "output_dir": 3}})"),
+            "invalid args `req` for command `cmd`: invalid type: integer `3`, expected a string");
+
   // `output_dir` may be absent or null in the object form, but has its place in the array form.
   for (const char* json : {R"({"req": {"node_id": "n", "extension": "png", "bytes_base64": ""}})",
                            R"({"req": {"node_id": "n", "extension": "png", "bytes_base64": "", "output_dir": null}})",
@@ -131,6 +149,42 @@ TEST(RecordReader, PlainStringArgument) {
   EXPECT_EQ(read_error<std::string>(R"({"filePath": 1})", "copy_image_to_clipboard", "filePath"),
             "invalid args `filePath` for command `copy_image_to_clipboard`: invalid type: integer `1`, expected a "
             "string");
+}
+
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(JsonDocument, NestingIsBoundedAndADeepArgumentFailsItsCallOnly) {
+  // The argument object is the first level: 127 arrays inside it still read.
+  auto deepest = parse_json(R"({"req": )" + nested_arrays(127) + "}");
+  ASSERT_TRUE(deepest) << deepest.error();
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": )" + nested_arrays(127) + "}"),
+            "invalid args `req` for command `cmd`: invalid type: sequence, expected a string");  // its first field
+
+  const std::string too_deep = "parse: arrays and objects nested deeper than 128 levels";
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": )" + nested_arrays(128) + "}"), too_deep);
+  // A few hundred KB of nesting is refused as quickly, without exhausting the stack.
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": )" + nested_arrays(200'000) + "}"), too_deep);
+  EXPECT_EQ(read_error<SaveGenerationRequest>(R"({"req": {"output_url": )" + std::string(200'000, '[')), too_deep);
+  std::string objects;
+  for (int i = 0; i < 100'000; ++i) objects += R"({"a":)";
+  EXPECT_EQ(read_error<SaveGenerationRequest>(objects), too_deep);
+}
+
+TEST(JsonDocument, ADeepTreeIsFreedWithoutRecursion) {
+  JsonValue root;
+  JsonValue* tip = &root;
+  for (int i = 0; i < 1'000'000; ++i) {
+    tip->kind = i % 2 == 0 ? JsonValue::Kind::Array : JsonValue::Kind::Object;
+    if (i % 2 == 0) {
+      tip->items.emplace_back();
+      tip = &tip->items.back();
+    } else {
+      tip->members.push_back(JsonMember{"k", JsonValue{}});
+      tip = &tip->members.back().value;
+    }
+  }
+  { JsonValue dropped = std::move(root); }  // a recursive free would overflow the stack here
+  SUCCEED();
 }
 
 TEST(JsonDocument, KeepsDuplicatesAndRejectsBrokenText) {

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "clipboard_writer.h"
-#include "commands/file_writing.h"
-#include "image_decoder.h"
+#include "commands/clipboard_writer.h"
+#include "commands/image_decoder.h"
+#include "core/file_writing.h"
 
 namespace vellarion_lib::commands {
 
@@ -43,19 +43,19 @@ shell::Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path
   return bytes;
 }
 
-shell::Result<shell::RgbaImage> read_and_decode(const std::string& path) {
+shell::Result<RgbaImage> read_and_decode(const std::string& path) {
   auto bytes = read_whole_file(path);
   if (!bytes) return shell::error("Failed to read image file: " + bytes.error());
-  auto image = shell::decode_image(*bytes);
+  auto image = decode_image(*bytes);
   if (!image) return shell::error("Failed to decode image: " + image.error());
   return image;
 }
 
-shell::Status put_on_clipboard(const shell::RgbaImage& image) {
-  if (auto reason = shell::clipboard_unavailable_reason(); !reason.empty()) {
+shell::Status put_on_clipboard(const RgbaImage& image) {
+  if (auto reason = clipboard_unavailable_reason(); !reason.empty()) {
     return shell::error("Failed to initialise clipboard: " + reason);
   }
-  if (auto set = shell::set_clipboard_image(image); !set) {
+  if (auto set = set_clipboard_image(image); !set) {
     return shell::error("Failed to copy image to clipboard: " + set.error());
   }
   return shell::Ok{};
@@ -75,7 +75,7 @@ auto run_blocking_job(Job job) -> decltype(job()) {
 }  // namespace
 
 shell::Status copy_image_to_clipboard(const std::string& file_path) {
-  if (!path_exists(file_path)) return shell::error("File not found: " + file_path);
+  if (!shell::path_exists(file_path)) return shell::error("File not found: " + file_path);
   auto image = TRY(run_blocking_job([&] { return read_and_decode(file_path); }));
   return run_blocking_job([&] { return put_on_clipboard(image); });
 }

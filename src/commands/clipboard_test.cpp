@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "image_decoder.h"
-#include "main_thread.h"
+#include "commands/image_decoder.h"
+#include "core/main_thread.h"
 #include "temp_home.h"
 
 namespace vellarion_lib::commands {
@@ -98,7 +98,7 @@ TEST_F(CopyImageToClipboardTest, OtherProgramsCanPasteTheImage) {
   g_main_loop_unref(loop);
 
   ASSERT_TRUE(copied.ok()) << copied.error();
-  auto image = shell::decode_image(std::span(reinterpret_cast<const std::uint8_t*>(pasted.data()), pasted.size()));
+  auto image = decode_image(std::span(reinterpret_cast<const std::uint8_t*>(pasted.data()), pasted.size()));
   ASSERT_TRUE(image.ok()) << image.error() << " (" << pasted.size() << " bytes pasted)";
   EXPECT_EQ(image->width, 3u);
   EXPECT_EQ(image->height, 2u);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/file_writing.h"
-#include "result.h"
+#include "core/file_writing.h"
+#include "core/result.h"
 
 namespace vellarion_lib::commands {
 
@@ -21,7 +21,7 @@ struct DownloadErrorTexts {
 // "<request_failed><client's text>", "Download failed with status: <code
 // reason>", "Failed to read response body: <client's text>" or
 // "<write_failed><system's text>"; on failure no file is left behind.
-shell::Result<AsideFile> download_aside(const std::string& url, const std::filesystem::path& folder,
-                                        std::string_view final_name, const DownloadErrorTexts& texts);
+shell::Result<shell::AsideFile> download_aside(const std::string& url, const std::filesystem::path& folder,
+                                               std::string_view final_name, const DownloadErrorTexts& texts);
 
 }  // namespace vellarion_lib::commands

@@ -5,12 +5,13 @@
 
 #include "commands/base64.h"
 #include "commands/download_to_file.h"
-#include "commands/file_writing.h"
+#include "commands/output_folder.h"
 #include "commands/path_text.h"
 #include "commands/time_stamps.h"
 #include "commands/uuid.h"
-#include "folders.h"
-#include "text_encoding.h"
+#include "core/file_writing.h"
+#include "core/folders.h"
+#include "core/text_encoding.h"
 
 namespace vellarion_lib::commands {
 
@@ -26,23 +27,6 @@ std::string extension_for_media_type(const std::string& media_type, const std::s
   if (media_type == "audio") return infer_extension_from_url(output_url, "mp3");
   if (media_type == "text") return "txt";
   return "bin";
-}
-
-shell::Result<std::filesystem::path> outputs_dir() {
-  auto documents = shell::folders::documents_dir();
-  if (!documents) return shell::error("Could not find documents directory");
-  return *documents / "Vellarion" / "Outputs";
-}
-
-// `output_dir` with a leading "~" (alone or before "/") replaced by the home
-// folder; without it, Documents/Vellarion/Outputs.
-shell::Result<std::filesystem::path> chosen_output_dir(const std::optional<std::string>& output_dir) {
-  if (!output_dir) return outputs_dir();
-  const std::string& text = *output_dir;
-  if (text == "~" || text.rfind("~/", 0) == 0) {
-    if (auto home = shell::folders::home_dir()) return std::filesystem::path(home->native() + text.substr(1));
-  }
-  return std::filesystem::path(text);
 }
 
 // The name "<stamp>_<node_id>.<extension>" must name one file inside the
@@ -69,7 +53,7 @@ shell::Result<NodeStampedTarget> prepare_node_stamped_target(const std::string& 
                                                              const std::optional<std::string>& output_dir) {
   auto folder = TRY(chosen_output_dir(output_dir));
   TRY(check_name_parts(node_id, extension));
-  if (auto created = create_folder(folder); !created) {
+  if (auto created = shell::create_folder(folder); !created) {
     return shell::error("Failed to create output directory: " + created.error());
   }
   std::string stamp = format_time(local_time_now(), "%Y-%m-%d_%H-%M-%S");
@@ -81,6 +65,12 @@ SaveOutputResponse reply_for(const std::filesystem::path& folder, const std::str
 }
 
 }  // namespace
+
+shell::Result<std::filesystem::path> outputs_dir() {
+  auto documents = shell::folders::documents_dir();
+  if (!documents) return shell::error("Could not find documents directory");
+  return *documents / "Vellarion" / "Outputs";
+}
 
 nlohmann::ordered_json to_json(const SaveGenerationResponse& r) {
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
@@ -113,6 +103,8 @@ std::string infer_extension_from_url(const std::string& url, const std::string& 
 }
 
 shell::Result<SaveGenerationResponse> save_generation_result(const SaveGenerationRequest& req) {
+  // The base folder first: a folder outside Documents is refused before any work.
+  const std::filesystem::path base = TRY(chosen_output_dir(req.output_dir));
   auto id = random_uuid_v4();
   if (!id) return shell::error("Failed to make a generation id: " + id.error());
   // Day and stamp from one reading, so a file always lies in its own day's folder.
@@ -122,15 +114,14 @@ shell::Result<SaveGenerationResponse> save_generation_result(const SaveGeneratio
   const std::string& media_type = req.metadata.media_type;
   const std::string file_name = stamp + "_" + *id + "." + extension_for_media_type(media_type, req.output_url);
 
-  auto outputs = TRY(outputs_dir());
-  const std::filesystem::path folder = outputs / day;
-  if (auto created = create_folder(folder); !created) {
+  const std::filesystem::path folder = base / day;
+  if (auto created = shell::create_folder(folder); !created) {
     return shell::error("Failed to create output directory: " + created.error());
   }
 
   if (media_type == "text") {
     auto write_text = [&]() -> shell::Status {
-      auto file = TRY(AsideFile::create(folder, file_name));
+      auto file = TRY(shell::AsideFile::create(folder, file_name));
       TRY(file.write(std::string_view(req.output_url)));
       return file.commit_replacing(file_name);
     };
@@ -151,7 +142,7 @@ shell::Result<SaveOutputResponse> save_output_to_disk(const SaveOutputRequest& r
   if (!bytes) return shell::error("Failed to decode base64: " + bytes.error());
 
   auto write_bytes = [&]() -> shell::Result<std::string> {
-    auto file = TRY(AsideFile::create(target.folder, target.stem + target.suffix));
+    auto file = TRY(shell::AsideFile::create(target.folder, target.stem + target.suffix));
     TRY(file.write(*bytes));
     return file.commit_unique(target.stem, target.suffix);
   };

@@ -2,13 +2,14 @@
 // bytes or a downloaded body under a node-stamped name, and the extension rule.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "args/record_reader.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::commands {
 
@@ -22,6 +23,8 @@ struct GenerationMetadata {
 struct SaveGenerationRequest {
   std::string output_url;
   GenerationMetadata metadata;
+  // The base of the day folders; absent, null or empty: Documents/Vellarion/Outputs.
+  std::optional<std::string> output_dir;
 };
 
 struct SaveGenerationResponse {
@@ -52,6 +55,9 @@ struct SaveOutputResponse {
 nlohmann::ordered_json to_json(const SaveGenerationResponse& r);
 nlohmann::ordered_json to_json(const SaveOutputResponse& r);
 
+// Documents/Vellarion/Outputs; creates nothing.
+shell::Result<std::filesystem::path> outputs_dir();
+
 // The extension of the URL's last dotted part (1 to 5 ASCII letters or
 // digits, lower-cased), else `fallback`.
 std::string infer_extension_from_url(const std::string& url, const std::string& fallback);
@@ -76,8 +82,11 @@ struct RecordTraits<commands::GenerationMetadata> {
 template <>
 struct RecordTraits<commands::SaveGenerationRequest> {
   static constexpr std::string_view name = "SaveGenerationRequest";
-  static constexpr auto fields = std::make_tuple(field("output_url", &commands::SaveGenerationRequest::output_url),
-                                                 field("metadata", &commands::SaveGenerationRequest::metadata));
+  // `output_dir` came later: the array form may end before it.
+  static constexpr auto fields =
+      std::make_tuple(field("output_url", &commands::SaveGenerationRequest::output_url),
+                      field("metadata", &commands::SaveGenerationRequest::metadata),
+                      trailing_optional_field("output_dir", &commands::SaveGenerationRequest::output_dir));
 };
 template <>
 struct RecordTraits<commands::SaveOutputRequest> {

@@ -55,7 +55,7 @@ class OutputsTest : public ::testing::Test {
   fs::path outputs = home.documents() / "Vellarion" / "Outputs";
 
   static SaveGenerationRequest generation(std::string output_url, std::string media_type) {
-    return {std::move(output_url), {"a prompt", "fal-ai/flux/dev", "{}", std::move(media_type)}};
+    return {std::move(output_url), {"a prompt", "fal-ai/flux/dev", "{}", std::move(media_type)}, std::nullopt};
   }
 };
 
@@ -114,6 +114,18 @@ TEST_F(OutputsTest, TwoSavesInOneSecondAreTwoFilesOfOneDay) {
   EXPECT_NE(first->file_path, second->file_path);
   EXPECT_EQ(read_file(first->file_path), "one");
   EXPECT_EQ(read_file(second->file_path), "two");
+}
+
+TEST_F(OutputsTest, DownloadsSendNoUserAgentOfTheirOwn) {
+  server.serve("/plain.png", "bytes");
+  ASSERT_TRUE(save_generation_result(generation(server.url("/plain.png"), "image")).ok());
+  EXPECT_EQ(server.last_header("/plain.png", "User-Agent"), std::nullopt);
+  EXPECT_EQ(server.last_header("/plain.png", "Host"), "127.0.0.1:" + server.url("").substr(17));
+
+  server.serve("/node.png", "bytes");
+  ASSERT_TRUE(download_and_save_output({"n1", server.url("/node.png"), "png", std::nullopt}).ok());
+  EXPECT_EQ(server.requests_for("/node.png"), 1);
+  EXPECT_EQ(server.last_header("/node.png", "User-Agent"), std::nullopt);
 }
 
 TEST_F(OutputsTest, RedirectsAreFollowed) {
@@ -188,26 +200,85 @@ TEST_F(OutputsTest, SaveOutputWritesTheBytesUnderANodeStampedName) {
 }
 
 TEST_F(OutputsTest, OutputFolderChoices) {
+  const fs::path documents = home.documents();
   const fs::path cwd = fs::current_path();
-  fs::current_path(home.home());
-  const std::pair<std::optional<std::string>, fs::path> cases[] = {
-      {"~/Desktop/out", home.home() / "Desktop/out"},
-      {"~", home.home()},
-      {"~other/x", "~other/x"},  // not expanded: relative to the working folder
-      {(home.home() / "abs").string(), home.home() / "abs"},
+  fs::create_directories(home.home() / ".config/autostart");
+  fs::create_symlink(home.home() / ".config/autostart", documents / "startup");  // leads out
+  fs::create_symlink(documents / "Vellarion", home.home() / "vellarion-link");   // leads in
+  fs::current_path(documents);
+  const std::pair<std::optional<std::string>, fs::path> allowed[] = {
+      {std::nullopt, outputs},
+      {"", outputs},
+      {"~/Documents/out", documents / "out"},
+      {(documents / "a/b").string(), documents / "a/b"},  // made with its parents
+      {documents.string(), documents},
+      {(home.home() / "vellarion-link/Saved").string(), home.home() / "vellarion-link/Saved"},
+      {"relative/x", "relative/x"},  // from the working folder, here Documents
+      {"~other/x", "~other/x"},      // not expanded: relative too
   };
-  for (const auto& [output_dir, folder] : cases) {
+  for (const auto& [output_dir, folder] : allowed) {
     auto saved = save_output_to_disk({"n1", "txt", "YWJj", output_dir});
-    ASSERT_TRUE(saved.ok()) << *output_dir << ": " << saved.error();
+    ASSERT_TRUE(saved.ok()) << output_dir.value_or("(none)") << ": " << saved.error();
     EXPECT_EQ(fs::path(saved->absolute_path), folder / saved->file_name);
-    EXPECT_EQ(read_file(home.home() / fs::path(saved->absolute_path)), "abc") << *output_dir;
+    EXPECT_EQ(read_file(documents / fs::path(saved->absolute_path)), "abc") << output_dir.value_or("(none)");
   }
-  EXPECT_TRUE(fs::is_directory(home.home() / "~other/x"));
+  EXPECT_TRUE(fs::is_directory(documents / "Vellarion/Saved"));
+  EXPECT_TRUE(fs::is_directory(documents / "~other/x"));
+
+  const std::string refused[] = {
+      "~/Desktop/out",
+      "~",
+      (home.home() / "abs").string(),
+      (documents / "startup").string(),             // a link out of Documents
+      (documents / "startup/new/deeper").string(),  // below it, not made yet
+      (documents / "../Desktop").string(),
+      (documents / "new/../../escape").string(),
+      "/etc",
+      "../outside",
+  };
+  for (const std::string& output_dir : refused) {
+    for (const char* command : {"save_output_to_disk", "download_and_save_output", "save_generation_result"}) {
+      std::string error;
+      if (command == std::string("save_output_to_disk")) {
+        error = save_output_to_disk({"n1", "txt", "YWJj", output_dir}).error();
+      } else if (command == std::string("download_and_save_output")) {
+        error = download_and_save_output({"n1", server.url("/never.bin"), "bin", output_dir}).error();
+      } else {
+        SaveGenerationRequest request = generation("text", "text");
+        request.output_dir = output_dir;
+        error = save_generation_result(request).error();
+      }
+      EXPECT_EQ(error, "Output folder must be inside the Documents folder: " + output_dir) << command;
+    }
+  }
+  // Refused before any work: nothing was made, fetched or written.
+  EXPECT_EQ(server.requests_for("/never.bin"), 0);
+  EXPECT_FALSE(fs::exists(home.home() / "Desktop"));
+  EXPECT_FALSE(fs::exists(home.home() / "abs"));
+  EXPECT_FALSE(fs::exists(home.home() / ".config/autostart/new"));
+  EXPECT_TRUE(names_in(home.home() / ".config/autostart").empty());
+  EXPECT_FALSE(fs::exists(home.home() / "escape"));
   fs::current_path(cwd);
 }
 
+TEST_F(OutputsTest, GenerationResultsGoToTheDayFolderOfTheChosenBase) {
+  const fs::path base = home.documents() / "Renders";
+  SaveGenerationRequest request = generation("chosen", "text");
+  request.output_dir = base.string();
+  auto saved = save_generation_result(request);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  expect_generation_file(*saved, base, "txt");
+  EXPECT_EQ(read_file(saved->file_path), "chosen");
+  EXPECT_FALSE(fs::exists(outputs));
+
+  request.output_dir = "";
+  saved = save_generation_result(request);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  expect_generation_file(*saved, outputs, "txt");
+}
+
 TEST_F(OutputsTest, SaveOutputRefusals) {
-  const fs::path target = home.home() / "new-folder";
+  const fs::path target = home.documents() / "new-folder";
   struct Case {
     SaveOutputRequest request;
     std::string error;
@@ -234,7 +305,7 @@ TEST_F(OutputsTest, SaveOutputRefusals) {
 }
 
 TEST_F(OutputsTest, SaveOutputNeverReplacesAFileOfTheSameName) {
-  const fs::path folder = home.home() / "out";
+  const fs::path folder = home.documents() / "out";
   fs::create_directories(folder);
   // Whichever second the call falls in, its name is taken already.
   for (const auto& name : names_for_coming_seconds("n1", "txt", 3)) std::ofstream(folder / name) << "earlier";
@@ -273,7 +344,7 @@ TEST_F(OutputsTest, ConcurrentSavesForOneNodeLoseNothing) {
 TEST_F(OutputsTest, DownloadAndSaveWritesTheBody) {
   const std::string body = large_body();
   server.serve("/result.bin", body);
-  const fs::path folder = home.home() / "downloads";
+  const fs::path folder = home.documents() / "downloads";
   auto saved = download_and_save_output({"node-9", server.url("/result.bin"), "mp4", folder.string()});
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_TRUE(std::regex_match(saved->file_name, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_node-9\.mp4)")));
@@ -295,7 +366,7 @@ TEST_F(OutputsTest, DownloadAndSaveFailures) {
   server.cut_short("/cut", "first part", 100000);
   server.cut_short("/cut-at-once", "", 100000);  // the reply's head, then nothing
   server.redirect("/to-local-file", "file:///etc/passwd", 301);
-  const fs::path folder = home.home() / "downloads";
+  const fs::path folder = home.documents() / "downloads";
   const std::pair<DownloadAndSaveRequest, std::string> cases[] = {
       {{"n/1", server.url("/gone"), "bin", folder.string()}, "Invalid file key"},
       {{"n1", server.url("/gone"), "bin", folder.string()}, "Download failed with status: 404 Not Found"},

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "text_encoding.h"
+#include "core/text_encoding.h"
 
 namespace vellarion_lib::commands {
 

@@ -205,6 +205,13 @@ TEST_F(ReplicateModelsTest, ABodyThatIsNotJsonFailsToParse) {
   }
 }
 
+TEST_F(ReplicateModelsTest, AReplyNestedTooDeepFailsToParse) {
+  fake.answer("GET", "/v1/collections/c", {200, std::string(200'000, '[') + std::string(200'000, ']')});
+  auto result = replicate_get_collection({key, "c"});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Failed to parse response: arrays and objects nested deeper than 128 levels");
+}
+
 TEST_F(ReplicateModelsTest, NothingListeningFailsTheRequest) {
   fake.stop();  // the port stays reserved for this test, so nothing else answers there
   auto result = replicate_get_model({key, "vellarion-test", "image-model"});

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "commands/percent_encoding.h"
+#include "core/bounded_json.h"
 #include "net/http_client.h"
+#include "net/http_status.h"
 
 #ifndef VELLARION_REPLICATE_API_BASE
 #error "VELLARION_REPLICATE_API_BASE must be defined by the build"
@@ -36,7 +38,7 @@ shell::Result<nlohmann::ordered_json> send_replicate_request(const ReplicateRequ
     return shell::error("Request failed: the API key holds a control character that cannot be sent in a header");
   }
 
-  net::HttpRequest http;
+  shell::http::Request http;
   http.method = request.method;
   http.url = std::string(replicate_api_base()) + request.path;
   http.headers.emplace_back("Authorization", "Bearer " + request.api_key);
@@ -45,18 +47,16 @@ shell::Result<nlohmann::ordered_json> send_replicate_request(const ReplicateRequ
     http.body = *request.json_body;
   }
 
-  auto response = net::send(http);
+  auto response = shell::http::send(http);
   if (!response) return shell::error("Request failed: " + response.error());
 
   if (response->status < 200 || response->status > 299) {
-    return shell::error("Replicate API error: " + net::status_line(response->status) + " - " + response->body);
+    return shell::error("Replicate API error: " + shell::http::status_line(response->status) + " - " + response->body);
   }
 
-  try {
-    return nlohmann::ordered_json::parse(response->body);
-  } catch (const nlohmann::json::parse_error& e) {
-    return shell::error(std::string("Failed to parse response: ") + e.what());
-  }
+  auto parsed = shell::parse_bounded_json<nlohmann::ordered_json>(response->body);
+  if (!parsed) return shell::error("Failed to parse response: " + parsed.error());
+  return parsed;
 }
 
 }  // namespace vellarion_lib::commands

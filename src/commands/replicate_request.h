@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::commands {
 

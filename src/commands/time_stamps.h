@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::commands {
 

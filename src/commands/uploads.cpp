@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "commands/base64.h"
-#include "commands/file_writing.h"
 #include "commands/path_text.h"
 #include "commands/time_stamps.h"
-#include "folders.h"
+#include "core/file_writing.h"
+#include "core/folders.h"
 
 namespace vellarion_lib::commands {
 
@@ -42,7 +42,7 @@ shell::Result<std::string> make_file_key(const std::string& node_id, const std::
 // Documents/Vellarion/Uploads, created with its missing parents.
 shell::Result<std::filesystem::path> ensure_uploads_dir() {
   auto dir = TRY(uploads_dir());
-  if (auto created = create_folder(dir); !created) {
+  if (auto created = shell::create_folder(dir); !created) {
     return shell::error("Failed to create uploads directory: " + created.error());
   }
   return dir;
@@ -82,12 +82,12 @@ shell::Result<std::filesystem::path> upload_path_from_key(const std::string& key
 
 shell::Result<FinishMediaUploadResponse> media_upload_copy_from_path(const CopyMediaUploadRequest& req) {
   auto dir = TRY(ensure_uploads_dir());
-  if (!path_exists(req.source_path)) return shell::error("Source file not found");
+  if (!shell::path_exists(req.source_path)) return shell::error("Source file not found");
   auto key = TRY(make_file_key(req.node_id, req.file_name));
   auto path = TRY(upload_path_from_key(key));
 
   auto copy_aside = [&]() -> shell::Status {
-    auto file = TRY(AsideFile::create(dir, key));
+    auto file = TRY(shell::AsideFile::create(dir, key));
     TRY(file.copy_from(req.source_path));
     return file.commit_replacing(key);
   };
@@ -131,7 +131,7 @@ shell::Status media_upload_append_chunk(const AppendMediaUploadChunkRequest& req
 
 shell::Result<FinishMediaUploadResponse> media_upload_finish(const FinishMediaUploadRequest& req) {
   auto path = TRY(upload_path_from_key(req.file_key));
-  if (!path_exists(path)) return shell::error("Upload file not found");
+  if (!shell::path_exists(path)) return shell::error("Upload file not found");
   return FinishMediaUploadResponse{path_text(path)};
 }
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "args/record_reader.h"
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_lib::commands {
 

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 
-#include "commands/random_bytes.h"
+#include "core/random_bytes.h"
 
 namespace vellarion_lib::commands {
 
 shell::Result<std::string> random_uuid_v4() {
   std::array<std::uint8_t, 16> bytes{};
-  TRY(fill_random(bytes));
+  TRY(shell::fill_random(bytes));
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
 

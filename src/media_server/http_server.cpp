@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "media_server/http_request_parser.h"
+#include "net/http_status.h"
 
 namespace vellarion_lib::media_server {
 
@@ -58,29 +59,6 @@ struct ConnectionSlots {
     freed.notify_one();
   }
 };
-
-const char* reason_phrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 206:
-      return "Partial Content";
-    case 400:
-      return "Bad Request";
-    case 404:
-      return "Not Found";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 505:
-      return "HTTP Version Not Supported";
-    default:
-      return "Unknown";
-  }
-}
 
 bool send_all(int socket, std::string_view data, int flags) {
   while (!data.empty()) {
@@ -133,7 +111,9 @@ bool send_reply(int socket, const Reply& reply, bool with_body, bool closing) {
   if (const auto* text = std::get_if<std::string>(&reply.body)) length = text->size();
   if (const auto* file = std::get_if<FileBody>(&reply.body)) length = file->length;
 
-  std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) + "\r\n";
+  std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " ";
+  head += shell::http::reason_phrase(reply.status);
+  head += "\r\n";
   for (const Header& header : reply.headers) head += header.name + ": " + header.value + "\r\n";
   head += "Content-Length: " + std::to_string(length) + "\r\n";
   if (closing) head += "Connection: close\r\n";
@@ -145,7 +125,8 @@ bool send_reply(int socket, const Reply& reply, bool with_body, bool closing) {
 }
 
 Reply protocol_error(int status) {
-  return Reply{status, {{"Content-Type", "text/plain; charset=UTF-8"}}, std::string(reason_phrase(status))};
+  return Reply{
+      status, {{"Content-Type", "text/plain; charset=UTF-8"}}, std::string(shell::http::reason_phrase(status))};
 }
 
 // Waits until `deadline` for more bytes; false on end of stream, error or

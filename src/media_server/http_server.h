@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/result.h"
 #include "media_server/http_message.h"
 #include "media_server/unique_fd.h"
-#include "result.h"
 
 namespace vellarion_lib::media_server {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_encoding.h"
 #include "media_server/http_request_parser.h"
 #include "media_server/path_decoding.h"
 #include "media_server/range_rule.h"
-#include "text_encoding.h"
 
 using namespace vellarion_lib::media_server;
 

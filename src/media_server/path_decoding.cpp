@@ -1,6 +1,6 @@
 #include "media_server/path_decoding.h"
 
-#include "text_encoding.h"
+#include "core/text_encoding.h"
 
 namespace vellarion_lib::media_server {
 

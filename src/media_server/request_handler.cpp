@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "app_scheme.h"
-#include "folders.h"
+#include "core/folders.h"
 #include "media_server/contained_path.h"
 #include "media_server/media_types.h"
 #include "media_server/path_decoding.h"
 #include "media_server/range_rule.h"
+#include "schemes/app_scheme.h"
 
 namespace vellarion_lib::media_server {
 

@@ -2,11 +2,19 @@
 // files under a temporary HOME and loopback fakes of the outside services.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  symlinkSync,
+  utimesSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { launchApp, makeHome, repoRoot } from "./harness.mjs";
+import { launchApp, makeHome, mediaServerPortFromOutput, repoRoot } from "./harness.mjs";
 
 // The test build sends Replicate requests to this loopback address.
 const REPLICATE_PORT = 47613;
@@ -22,6 +30,8 @@ let app;
 let replicate;
 let media;
 let mediaPort;
+let leftovers;
+let lookalikes;
 
 function startFakeReplicate() {
   const binary = path.join(repoRoot, "build/tests/fakes/fake_replicate_server");
@@ -47,6 +57,22 @@ before(async () => {
   await new Promise((r) => media.listen(0, "127.0.0.1", r));
   mediaPort = media.address().port;
   home = makeHome();
+  // What a download and a copy cut off by a kill in an earlier run left, and
+  // files that only look alike.
+  const day = path.join(home.documents, "Vellarion", "Outputs", "2026-01-02");
+  mkdirSync(day, { recursive: true });
+  leftovers = [
+    path.join(day, ".20260102_101010_x.mp4.part-0123456789ab"),
+    path.join(home.documents, "Vellarion", "Uploads", ".clip.MOV.part-abcdef012345"),
+  ];
+  lookalikes = [
+    path.join(day, "clip.mp4.part-0123456789ab"),
+    path.join(home.documents, ".notes.part-0123456789ab"),
+  ];
+  for (const file of [...leftovers, ...lookalikes]) {
+    writeFileSync(file, "partial");
+    utimesSync(file, new Date(Date.now() - 3600_000), new Date(Date.now() - 3600_000));
+  }
   app = await launchApp(home);
 });
 
@@ -147,4 +173,76 @@ test("a download from a file: address reads nothing and writes nothing", async (
   assert.match(reply.body, /^Failed to download: /);
   assert.deepEqual(readdirSync(path.join(home.documents, "Vellarion", "Outputs")), before);
   assert.ok(!existsSync(path.join(home.documents, "Vellarion", "Outputs", "n1.txt")));
+});
+
+test("a deeply nested argument fails only its own call; the app keeps answering", async () => {
+  const deep = "[".repeat(200000) + "]".repeat(200000);
+  const tooDeep = "arrays and objects nested deeper than 128 levels";
+  const own = await app.invoke("save_generation_result", `{"req": {"output_url": "x", "metadata": ${deep}}}`);
+  assert.deepEqual(
+    [own.status, own.body],
+    [400, `invalid args \`req\` for command \`save_generation_result\`: ${tooDeep}`],
+  );
+  const plugin = await app.invoke(
+    "plugin:sql|select",
+    `{"db": "sqlite:vellarion.db", "query": "SELECT ?1", "values": [${deep}]}`,
+  );
+  assert.deepEqual([plugin.status, plugin.body], [400, `invalid args for command \`select\`: ${tooDeep}`]);
+
+  assert.equal(json(await app.invoke("get_media_server_port")), await mediaServerPortFromOutput(app));
+  const saved = json(
+    await app.invoke("save_generation_result", {
+      req: { output_url: "still here", metadata: ["p", "m", "{}", "text"] },
+    }),
+  );
+  assert.equal(readFileSync(saved.file_path, "utf8"), "still here");
+});
+
+test("part files that cut-off downloads and copies of earlier runs left are gone after the start", async () => {
+  for (let attempt = 0; attempt < 50 && leftovers.some(existsSync); attempt++) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.deepEqual(leftovers.filter(existsSync), []);
+  assert.deepEqual(lookalikes.filter((file) => !existsSync(file)), []);
+});
+
+test("the save commands take an output folder inside Documents and refuse one outside, links resolved", async () => {
+  const autostart = path.join(home.home, ".config", "autostart");
+  mkdirSync(autostart, { recursive: true });
+  symlinkSync(autostart, path.join(home.documents, "startup"));
+  const url = `http://127.0.0.1:${mediaPort}/out/cat.PNG?token=1`;
+  const refused = [path.join(home.home, "Desktop"), path.join(home.documents, "startup"), "~/.config/autostart"];
+  for (const output_dir of refused) {
+    const calls = [
+      ["save_output_to_disk", { node_id: "n1", extension: "desktop", bytes_base64: "W0Rlc2t0b3Bd", output_dir }],
+      ["download_and_save_output", { node_id: "n1", url, extension: "png", output_dir }],
+      ["save_generation_result", { output_url: "text", metadata: ["p", "m", "{}", "text"], output_dir }],
+    ];
+    for (const [command, req] of calls) {
+      const reply = await app.invoke(command, { req });
+      assert.deepEqual(
+        [reply.status, reply.body],
+        [400, `Output folder must be inside the Documents folder: ${output_dir}`],
+        `${command} ${output_dir}`,
+      );
+    }
+  }
+  assert.deepEqual(readdirSync(autostart), []);
+  assert.ok(!existsSync(path.join(home.home, "Desktop")));
+
+  const chosen = path.join(home.documents, "Chosen");
+  const downloaded = json(
+    await app.invoke("download_and_save_output", {
+      req: { node_id: "n1", url, extension: "png", output_dir: chosen },
+    }),
+  );
+  assert.equal(path.dirname(downloaded.absolute_path), chosen);
+  assert.deepEqual(readFileSync(downloaded.absolute_path), PNG);
+  const generated = json(
+    await app.invoke("save_generation_result", {
+      req: { output_url: "into the chosen folder", metadata: ["p", "m", "{}", "text"], output_dir: chosen },
+    }),
+  );
+  assert.equal(path.dirname(path.dirname(generated.file_path)), chosen);
+  assert.equal(readFileSync(generated.file_path, "utf8"), "into the chosen folder");
 });

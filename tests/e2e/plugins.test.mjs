@@ -3,16 +3,18 @@
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { launchApp, makeHome } from "./harness.mjs";
+import { launchApp, makeHome, startFileManager, stopFileManager } from "./harness.mjs";
 
 let home;
 let app;
 let recorded;
 
-// The desktop's default application for https links: a script that writes
-// down every URL it is started with. GIO reads these files at start.
+// The desktop's default application for https links and for folders: a
+// script that writes down every URL it is started with. GIO reads these files
+// at start.
 function installUrlRecorder(env) {
   const bin = path.join(env.HOME, "bin");
   mkdirSync(bin, { recursive: true });
@@ -29,7 +31,7 @@ function installUrlRecorder(env) {
       "Type=Application",
       "Name=URL recorder",
       `Exec=${script} %u`,
-      "MimeType=x-scheme-handler/http;x-scheme-handler/https;",
+      "MimeType=x-scheme-handler/http;x-scheme-handler/https;inode/directory;",
       "",
     ].join("\n"),
   );
@@ -40,6 +42,7 @@ function installUrlRecorder(env) {
       "[Default Applications]",
       "x-scheme-handler/http=vellarion-test-recorder.desktop",
       "x-scheme-handler/https=vellarion-test-recorder.desktop",
+      "inode/directory=vellarion-test-recorder.desktop",
       "",
     ].join("\n"),
   );
@@ -156,4 +159,42 @@ test("a clicked link with target _blank opens through the same opener, within th
   // Only the web link reached the default application; the window stayed on the interface.
   assert.deepEqual((await recordedUrls()).slice(before), [url]);
   assert.match(await app.driver.getCurrentUrl(), /^vellarion:\/\/localhost\//);
+});
+
+test("reveal_item_in_dir shows the file in the file manager, else opens its folder", async () => {
+  const file = path.join(home.documents, "Vellarion", "Uploads", "clip.bin");
+  const shownLog = path.join(home.home, "file-manager.txt");
+  const opened = (await recordedUrls()).length;
+  const manager = await startFileManager(shownLog);
+  try {
+    const reply = await app.invoke("plugin:opener|reveal_item_in_dir", { path: file });
+    assert.deepEqual([reply.status, reply.body], [200, "null"]);
+    assert.deepEqual(readFileSync(shownLog, "utf8").split("\n").filter(Boolean), [
+      `ShowItems ${pathToFileURL(file).href}`,
+    ]);
+
+    const desktop = path.join(home.home, "Desktop", "private.txt");
+    const missing = path.join(home.documents, "Vellarion", "Uploads", "gone.png");
+    for (const [args, message] of [
+      [{ path: desktop }, `forbidden path: ${desktop}`],
+      [{ path: missing }, `File not found: ${missing}`],
+      [{}, "invalid args `path` for command `reveal_item_in_dir`: missing field `path`"],
+    ]) {
+      const refused = await app.invoke("plugin:opener|reveal_item_in_dir", args);
+      assert.deepEqual([refused.status, refused.body], [400, message]);
+    }
+    assert.equal(readFileSync(shownLog, "utf8").split("\n").filter(Boolean).length, 1);
+  } finally {
+    await stopFileManager(manager);
+  }
+
+  // No file manager on the bus: the file's folder opens in the default
+  // application (and only now: the file manager's reveal opened nothing).
+  const reply = await app.invoke("plugin:opener|reveal_item_in_dir", { path: file });
+  assert.deepEqual([reply.status, reply.body], [200, "null"]);
+  for (let attempt = 0; attempt < 100 && (await recordedUrls()).length === opened; attempt++) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  // GIO hands a local folder to the application as its path.
+  assert.deepEqual((await recordedUrls()).slice(opened), [path.dirname(file)]);
 });

@@ -33,12 +33,14 @@ struct DownloadServer::State {
   mutable std::mutex mutex;
   std::map<std::string, Route> routes;
   std::map<std::string, int> counts;
+  std::map<std::string, httplib::Headers> last_headers;
 
   void answer(const httplib::Request& request, httplib::Response& response) {
     Route route;
     {
       std::lock_guard lock(mutex);
       ++counts[request.path];
+      last_headers[request.path] = request.headers;
       auto found = routes.find(request.path);
       if (found == routes.end()) {
         response.status = 404;
@@ -113,6 +115,15 @@ int DownloadServer::requests_for(const std::string& path) const {
   std::lock_guard lock(state_->mutex);
   auto found = state_->counts.find(path);
   return found == state_->counts.end() ? 0 : found->second;
+}
+
+std::optional<std::string> DownloadServer::last_header(const std::string& path, const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
+  auto found = state_->last_headers.find(path);
+  if (found == state_->last_headers.end()) return std::nullopt;
+  auto header = found->second.find(name);  // names compare without case
+  if (header == found->second.end()) return std::nullopt;
+  return header->second;
 }
 
 std::uint16_t closed_loopback_port() {

@@ -1,10 +1,11 @@
 // A file server on 127.0.0.1 for download tests: each path answers as set up
 // (a body, an error status, a redirect, or a body cut short), and every
-// request is counted.
+// request is counted and its headers kept.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ class DownloadServer {
 
   // How many requests reached `path` (any setup or none).
   int requests_for(const std::string& path) const;
+  // The value of the header `name` in the last request for `path`, if it had one.
+  std::optional<std::string> last_header(const std::string& path, const std::string& name) const;
 
  private:
   struct State;

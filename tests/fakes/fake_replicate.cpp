@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/text_encoding.h"
 #include "port_lock.h"
-#include "text_encoding.h"
 
 namespace vellarion_test {
 

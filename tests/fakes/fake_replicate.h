@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_test {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "result.h"
+#include "core/result.h"
 
 namespace vellarion_test {
 

@@ -3,6 +3,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useRef, useState } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { useUpdateContext } from "../../app/updates/UpdateContext";
+import { GalleryPanel } from "../../gallery";
 import { FalModelBrowserDialog } from "../../models/browser/FalModelBrowserDialog";
 import { AddNodePanel } from "../chrome/AddNodePanel";
 import { CanvasSideToolbar } from "../chrome/CanvasSideToolbar";
@@ -41,7 +42,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
   const [tool, setTool] = useState<CanvasTool>("select");
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [nodesPanelOpen, setNodesPanelOpen] = useState(false);
-  const [, setGalleryOpen] = useState(false);
+  const [galleryOpen, setGalleryOpen] = useState(false);
   const [falBrowserOpen, setFalBrowserOpen] = useState(false);
   const panMode = tool === "pan" || spaceHeld;
 
@@ -101,6 +102,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
 
   const toggleNodesPanel = useCallback(() => setNodesPanelOpen((open) => !open), []);
   const toggleGallery = useCallback(() => setGalleryOpen((open) => !open), []);
+  const closeGallery = useCallback(() => setGalleryOpen(false), []);
   const openSettings = useCallback(() => void navigate({ to: "/settings" }), [navigate]);
   const openFalBrowser = useCallback(() => setFalBrowserOpen(true), []);
 
@@ -137,6 +139,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
         <SaveStatusBadge status={status} />
         {isUpdateAvailable && <UpdatePill onClick={openUpdateModal} />}
       </div>
+      <GalleryPanel open={galleryOpen} onClose={closeGallery} />
       {quickAddRequest && (
         <QuickAddNodeMenu
           position={quickAddRequest.windowPoint}

@@ -1,0 +1,103 @@
+#include "window/web_window.h"
+
+#include "window/link_policy.h"
+
+namespace shell {
+
+namespace {
+
+NavigationRequest describe(WebKitNavigationAction* action, bool new_window, const char* uri) {
+  NavigationRequest r;
+  r.uri = uri != nullptr ? uri : "";
+  r.new_window = new_window;
+  r.link_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  r.mouse_button = webkit_navigation_action_get_mouse_button(action);
+  guint modifiers = webkit_navigation_action_get_modifiers(action);
+  r.meta_or_alt = (modifiers & (GDK_META_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0;
+  return r;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // Nothing the page loads may turn into a download that replaces it.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  switch (decide_navigation(describe(action, new_window, uri))) {
+    case NavigationVerdict::Allow:
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case NavigationVerdict::OpenExternally: {
+      const auto* options = static_cast<const WebWindowOptions*>(data);
+      if (options->open_external) options->open_external(uri);
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case NavigationVerdict::Refuse:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// No page may open a second window.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void set_icon(GtkWindow* window, const AppContext& context) {
+  int size = context.window_icon_size;
+  if (size <= 0 || context.window_icon_rgba.size() != static_cast<std::size_t>(size * size * 4)) return;
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(context.window_icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, size, size,
+                                             size * 4, nullptr, nullptr);
+  gtk_window_set_icon(window, icon);
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
+}
+
+}  // namespace
+
+WebWindow create_web_window(WebKitWebContext* context, const WebWindowOptions& options) {
+  const WindowConfig& config = *options.config;
+  WebWindow w;
+  w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(w.window);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  gtk_window_set_resizable(window, config.resizable);
+  GdkGeometry geometry{};
+  geometry.min_width = config.min_width;
+  geometry.min_height = config.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  if (options.context != nullptr) set_icon(window, *options.context);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                        "is-controlled-by-automation", options.controlled_by_automation, nullptr));
+  g_object_unref(settings);
+  g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), const_cast<WebWindowOptions*>(&options));
+  g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
+  // A close the page or the driving automation asks for closes the window,
+  // and with it the app; otherwise the process would linger without a page.
+  g_signal_connect(w.view, "close",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer toplevel) { gtk_widget_destroy(GTK_WIDGET(toplevel)); }),
+                   w.window);
+
+  gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+  webkit_web_view_load_uri(w.view, options.start_url.c_str());
+  gtk_widget_show_all(w.window);
+  gtk_window_present(window);
+  gtk_widget_grab_focus(GTK_WIDGET(w.view));
+  return w;
+}
+
+}  // namespace shell

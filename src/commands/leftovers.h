@@ -1,0 +1,14 @@
+// What downloads and copies of earlier runs left behind when they were cut
+// off (a crash, a kill): hidden part files in the folders the commands write.
+#pragma once
+
+#include <filesystem>
+
+namespace vellarion_lib::commands {
+
+// Removes the abandoned part files under Documents/Vellarion/Outputs and
+// Documents/Vellarion/Uploads last written before `started` (the start of
+// this process); finished files and those still being written stay.
+void remove_leftover_parts(std::filesystem::file_time_type started);
+
+}  // namespace vellarion_lib::commands
