@@ -3,9 +3,11 @@
 // progress, its output shown, saved under Documents/Vellarion/Outputs and
 // recorded in the history; a run stopped while it waits; a refused request's
 // text on the node; a saved image wired into a second node, uploaded to
-// storage and sent as its URL; a video node whose output plays.
+// storage and sent as its URL; a video node whose output plays in its
+// preview and full screen; the image node's copy and full-screen view, and
+// its copy refused while the output is not saved.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, afterEach, before, test } from "node:test";
@@ -13,6 +15,7 @@ import { By, Key } from "selenium-webdriver";
 import { startFalService } from "./fakes/falService.mjs";
 import {
   centreOf,
+  clickText,
   createWorkflow,
   dragBetween,
   launchApp,
@@ -110,6 +113,33 @@ async function select(id) {
 async function typePrompt(id, text) {
   const field = await driver.findElement(nodeCss(id, "textarea[aria-label='Prompt']"));
   await field.sendKeys(text);
+}
+
+// Puts the pointer on the node until its hover button with this title shows.
+async function hoverButton(id, title) {
+  const body = await driver.findElement(nodeCss(id, "[data-node-body]"));
+  const button = await driver.findElement(nodeCss(id, `button[title='${title}']`));
+  let step = 0;
+  await driver.wait(
+    async () => {
+      await driver.actions().move({ origin: body, x: step++ % 2, y: 0 }).perform();
+      return button.isDisplayed();
+    },
+    5000,
+    `"${title}" does not show on hover`,
+  );
+  return button;
+}
+
+// A video element that has its picture and moves on once played.
+async function assertPlays(video, message) {
+  await driver.executeScript("arguments[0].play()", video);
+  await driver.wait(
+    async () =>
+      driver.executeScript("return arguments[0].readyState >= 2 && arguments[0].currentTime > 0.5", video),
+    20000,
+    message,
+  );
 }
 
 const runButton = (id) => driver.findElement(nodeCss(id, "button[title='Run']"));
@@ -290,4 +320,58 @@ test("a video node runs, and its output plays", async () => {
     "the video does not play",
   );
   await driver.findElement(nodeCss(id, "button[title='Pause']"));
+  assert.ok(await driver.executeScript("return arguments[0].readyState >= 2", video));
+  // The clip is short: it may have ended by now, so it is paused from script.
+  await driver.executeScript("arguments[0].pause()", video);
+  await driver.wait(async () => (await driver.findElements(nodeCss(id, "button[title='Play']"))).length === 1, 5000);
+
+  // Full screen: the same address in a player with its own controls.
+  await (await hoverButton(id, "Fullscreen")).click();
+  const large = await driver.wait(
+    async () => (await driver.findElements(By.css("[role='dialog'] video")))[0],
+    5000,
+    "no full-screen player",
+  );
+  assert.equal(await large.getAttribute("src"), await video.getAttribute("src"));
+  assert.notEqual(await large.getAttribute("controls"), null);
+  await assertPlays(large, "the full-screen video does not play");
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog'] video"))).length === 0, 5000);
+});
+
+test("the saved image is copied to the clipboard and shown full screen", async () => {
+  await (await hoverButton(imageId, "Copy to Clipboard")).click();
+  await waitForText(driver, "Copied to Clipboard");
+  const pasted = spawnSync("xclip", ["-selection", "clipboard", "-t", "image/png", "-o"], { timeout: 10000 });
+  assert.equal(pasted.status, 0, String(pasted.stderr));
+  // Width and height from the IHDR chunk: the fake's 1 by 1.
+  assert.deepEqual([pasted.stdout.readUInt32BE(16), pasted.stdout.readUInt32BE(20)], [1, 1]);
+
+  await driver.actions().contextClick(await driver.findElement(nodeCss(imageId, "[data-testid='image-preview']"))).perform();
+  await clickText(driver, "View Fullscreen");
+  const large = await driver.findElement(By.css("img[alt='Fullscreen preview']"));
+  assert.equal(await large.getAttribute("src"), "asset://localhost/" + encodeURIComponent(savedImage));
+  await driver.wait(() => driver.executeScript("return arguments[0].naturalWidth === 1", large), 10000, "not loaded");
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await driver.wait(async () => (await driver.findElements(By.css("img[alt='Fullscreen preview']"))).length === 0, 5000);
+});
+
+test("an output not saved yet shows from its remote address, and its copy is refused", async () => {
+  fake.replyNext("download", { status: 500, text: "gone" });
+  const id = await addNode("i", "ImageNode", 540, -460);
+  await typePrompt(id, "not kept");
+  await (await runButton(id)).click();
+  const data = await waitForData(id, (d) => d?.runState === "success", "the run did not succeed");
+  assert.ok(data.lastOutputUrl.startsWith(`${fake.url}/files/out/`), data.lastOutputUrl);
+  await driver.wait(async () => fake.requests("file").some((r) => !r.headers["user-agent"]), 10000, "no download");
+  await pause(1500);
+  assert.equal((await storedData(id)).lastSavedPath, null);
+
+  const picture = await driver.findElement(nodeCss(id, "img[alt='Generated output']"));
+  assert.equal(await picture.getAttribute("src"), data.lastOutputUrl);
+  await driver.wait(() => driver.executeScript("return arguments[0].naturalWidth === 1", picture), 10000);
+  assert.equal((await driver.findElements(nodeCss(id, "[data-testid='saved-mark']"))).length, 0);
+  await (await hoverButton(id, "Copy to Clipboard")).click();
+  await waitForText(driver, "Copy Failed");
+  await waitForText(driver, "The image is not saved yet: it can be copied once it is saved.");
 });

@@ -2,12 +2,18 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 
-vi.mock("../../app/invoke", () => ({ invoke: async () => null }));
+const invoke = vi.hoisted(() =>
+  vi.fn(async (_cmd: string, _args?: unknown): Promise<unknown> => null),
+);
+vi.mock("../../app/invoke", () => ({ invoke }));
+const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
+vi.mock("sonner", () => ({ toast }));
 vi.mock("../../models/useModelSchema", () => ({ useModelSchema: () => 0 }));
 
 import { createCanvasNode } from "../../editor/canvas/nodeFactory";
 import type { ImageNodeData, WorkflowNode } from "../../editor/types";
 import { useWorkflowStore } from "../../editor/workflowStore";
+import { NOT_SAVED_YET } from "../../gallery/copyImageToClipboard";
 import { renderNodesOnGraph } from "../../testing/renderOnGraph";
 import { ImagePreview } from "./ImagePreview";
 
@@ -63,6 +69,43 @@ describe("the image node", () => {
     );
     expect(picture().getAttribute("src")).toBe("asset://localhost/" + encodeURIComponent(saved));
     expect(screen.getByTestId("saved-mark")).toBeTruthy();
+  });
+
+  it("copies the saved file through the backend, and refuses an output not saved yet", async () => {
+    renderNodesOnGraph([
+      imageNode({ runState: "success", lastOutputUrl: "https://fal.media/o.png" }),
+    ]);
+    const copies = () => invoke.mock.calls.filter(([cmd]) => cmd === "copy_image_to_clipboard");
+    await userEvent.click(button("Copy to Clipboard"));
+    expect(toast.error).toHaveBeenCalledWith("Copy Failed", {
+      description: NOT_SAVED_YET,
+      duration: 3000,
+    });
+    expect(copies()).toEqual([]);
+
+    const saved = `${OUTPUTS}/20260309_140507_a.png`;
+    act(() =>
+      useWorkflowStore.getState().updateNode("img", { lastOutputUrl: saved, lastSavedPath: saved }),
+    );
+    const [copyImage] = await contextMenuItems();
+    await userEvent.click(copyImage!);
+    await vi.waitFor(() =>
+      expect(copies()).toEqual([["copy_image_to_clipboard", { filePath: saved }]]),
+    );
+    expect(toast.success).toHaveBeenCalledWith("Copied to Clipboard", { duration: 2000 });
+  });
+
+  it("full screen opens the image viewer on the output; Escape closes it", async () => {
+    const saved = `${OUTPUTS}/20260309_140507_a.png`;
+    renderNodesOnGraph([
+      imageNode({ runState: "success", lastOutputUrl: saved, lastSavedPath: saved }),
+    ]);
+    await userEvent.click(button("Fullscreen"));
+    expect(screen.getByAltText("Fullscreen preview").getAttribute("src")).toBe(
+      "asset://localhost/" + encodeURIComponent(saved),
+    );
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByAltText("Fullscreen preview")).toBeNull();
   });
 
   it("wired images show as references", () => {

@@ -1,16 +1,15 @@
 import type { NodeProps } from "@xyflow/react";
 import { memo } from "react";
 import type { ImageFlowNode } from "../../editor/types";
+import { copyImageToClipboard, ImageLightbox } from "../../gallery";
 import { GenerationNode } from "../generation/GenerationNode";
 import { sameNodeProps } from "../sameNodeProps";
 import { imageNodeSpec } from "./imageNodeSpec";
-import { ImagePreview, type ImageFullscreenViewer } from "./ImagePreview";
+import { ImagePreview } from "./ImagePreview";
 
-// The gallery's clipboard copy and full-screen viewer, which the image
-// node's "Copy to Clipboard"/"Copy Image" and "Fullscreen"/"View Fullscreen"
-// call. Until they are connected here, those entries do nothing.
-const copyOutput: ((path: string) => void) | undefined = undefined;
-const OutputViewer: ImageFullscreenViewer | undefined = undefined;
+// The copy reports its outcome in a toast; an output not saved yet (a remote
+// URL) is refused there, never handed to the backend.
+const copyOutput = (path: string) => void copyImageToClipboard(path);
 
 function ImageNodeComponent({ id, data, selected }: NodeProps<ImageFlowNode>) {
   return (
@@ -25,7 +24,7 @@ function ImageNodeComponent({ id, data, selected }: NodeProps<ImageFlowNode>) {
           preset={preset}
           previews={previews}
           onCopy={copyOutput}
-          FullscreenViewer={OutputViewer}
+          FullscreenViewer={ImageLightbox}
         />
       )}
     />

@@ -15,7 +15,9 @@
 //   fake.replyNext(route, ...replies)
 //     the next requests to a route get these replies, one per attempt, before
 //     the route's own behaviour resumes. Routes: submit, status, result,
-//     initiate, initiate-multipart, upload, part, part:<n>, complete, file.
+//     initiate, initiate-multipart, upload, part, part:<n>, complete, file;
+//     "download" is a file request without a User-Agent (the backend saving
+//     an output, where the page always names itself).
 //     A reply is { status, json, text, contentType, headers, timeoutType }, or
 //     { hang: true } (never answered), or { drop: true } (connection cut).
 import http from "node:http";
@@ -465,7 +467,9 @@ export async function startFalService({ port = FAL_PORT } = {}) {
     const names =
       matched.name === "part"
         ? [`part:${matched.part}`, "part"]
-        : [matched.name];
+        : matched.name === "file" && !req.headers["user-agent"]
+          ? ["download", "file"]
+          : [matched.name];
     const override = takeOverride(...names);
     if (override?.hang) {
       state.hanging.add(res);
