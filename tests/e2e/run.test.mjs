@@ -306,6 +306,7 @@ test("a video node runs, and its output plays", async () => {
   await driver.actions().sendKeys(Key.ENTER).perform();
   const data = await waitForData(id, (d) => d?.lastSavedPath, "the video was not saved");
   assert.equal(fake.requests("submit")[0].path, "/queue/fal-ai/kling-video/o3/standard/text-to-video");
+  assert.equal(path.dirname(data.lastSavedPath), path.join(outputs(), day()));
   assert.match(data.lastSavedPath, /\.mp4$/);
   assert.ok(readFileSync(data.lastSavedPath).equals(readFileSync(clip)));
   await waitForText(driver, "Video Saved");
