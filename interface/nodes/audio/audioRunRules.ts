@@ -3,11 +3,7 @@ import { useVoiceLibraryStore } from "../../gallery/voiceLibraryStore";
 import type { ModelConfig, ModelInputs } from "../../models/modelConfig";
 import { isProviderModelRef, modelRefId, type ModelRef } from "../../models/modelRef";
 import { isVoiceCloneModel, takesVoiceId } from "../../models/voiceModels";
-import {
-  mediaOutcome,
-  mediaRunRules,
-  type GenerationRunRules,
-} from "../generation/generationKind";
+import { mediaOutcome, mediaRunRules, type GenerationRunRules } from "../generation/generationKind";
 import { mediaNodeEndpoint } from "../generation/runEndpoint";
 import { extractVoiceId } from "./extractVoiceId";
 
@@ -51,7 +47,9 @@ export const audioRunRules: GenerationRunRules = {
     const outcome = mediaOutcome(result);
     const voiceId = isVoiceCloneRef(model) ? extractVoiceId(result) : null;
     const voiceName =
-      voiceId === null ? null : (useVoiceLibraryStore.getState().findByVoiceId(voiceId)?.name ?? null);
+      voiceId === null
+        ? null
+        : (useVoiceLibraryStore.getState().findByVoiceId(voiceId)?.name ?? null);
     return { ...outcome, patch: { ...outcome.patch, voiceId, voiceName } };
   },
   modelSwitchPatch: noVoice,
