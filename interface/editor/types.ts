@@ -58,6 +58,10 @@ export type TextNodeData = GeneratorNodeDataBase & {
 export type AudioNodeData = GeneratorNodeDataBase & {
   kind: "AudioNode";
   lastOutputUrl?: string | null;
+  /** The voice the last voice-cloning run created. */
+  voiceId?: string | null;
+  /** The name that voice is saved under in the voice library. */
+  voiceName?: string | null;
 };
 
 export type MediaUploadNodeData = NodeDataBase & {

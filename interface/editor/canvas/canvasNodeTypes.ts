@@ -1,6 +1,7 @@
 import type { NodeTypes } from "@xyflow/react";
 import type { WorkflowNodeKind } from "../types";
 import { MediaUploadNode } from "../../media/MediaUploadNode";
+import { AudioNode } from "../../nodes/audio/AudioNode";
 import { ImageNode } from "../../nodes/image/ImageNode";
 import { VideoNode } from "../../nodes/video/VideoNode";
 import { PlaceholderNode } from "./PlaceholderNode";
@@ -10,6 +11,6 @@ export const canvasNodeTypes: Record<WorkflowNodeKind, NodeTypes[string]> = {
   ImageNode,
   VideoNode,
   TextNode: PlaceholderNode,
-  AudioNode: PlaceholderNode,
+  AudioNode,
   MediaUploadNode,
 };

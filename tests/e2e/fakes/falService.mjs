@@ -20,8 +20,10 @@
 //     an output, where the page always names itself).
 //     A reply is { status, json, text, contentType, headers, timeoutType }, or
 //     { hang: true } (never answered), or { drop: true } (connection cut).
+import { execFileSync } from "node:child_process";
 import http from "node:http";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -534,6 +536,22 @@ export async function startFalService({ port = FAL_PORT } = {}) {
     addFile(name, bytes, contentType = "application/octet-stream") {
       state.files.set(name, { bytes: Buffer.from(bytes), contentType });
       return `${base}/files/${name}`;
+    },
+    /** Serves a real MP3 of about three seconds (a test tone, by GStreamer) at `<url>/files/<name>`. */
+    addMp3(name) {
+      const folder = mkdtempSync(path.join(os.tmpdir(), "fal-mp3-"));
+      const file = path.join(folder, "tone.mp3");
+      try {
+        execFileSync("gst-launch-1.0", [
+          "-q",
+          ..."audiotestsrc num-buffers=130 ! audioconvert ! lamemp3enc !".split(" "),
+          "filesink",
+          `location=${file}`,
+        ]);
+        return this.addFile(name, readFileSync(file), "audio/mpeg");
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
     },
     /** The log entries of one route. */
     requests(routeName) {

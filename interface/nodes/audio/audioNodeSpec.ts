@@ -1,0 +1,19 @@
+import { icons } from "../../app/ui/icons";
+import type { GenerationNodeSpec } from "../generation/generationLook";
+import { audioRunRules } from "./audioRunRules";
+
+export const audioNodeSpec: GenerationNodeSpec = {
+  rules: audioRunRules,
+  browseType: "audio",
+  look: {
+    icon: icons.music,
+    iconClass: "text-orange-400",
+    accentBorder: "border-orange-500",
+    runningBorder: "border-orange-500/50",
+    handleRing: "border-orange-500",
+    progressFill: "bg-orange-500",
+    editPromptFocus: "focus-visible:outline-orange-500",
+  },
+  promptArea: "prompt-port",
+  errorLine: "one-line",
+};

@@ -1,0 +1,197 @@
+// The audio node in the real app against the loopback fake of Fal: a speech
+// run whose MP3 is saved, recorded and plays on the node; a run of the
+// curated voice clone model, whose voice is saved under a name into the
+// voice library and then shown as saved.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { after, afterEach, before, test } from "node:test";
+import { By } from "selenium-webdriver";
+import { startFalService } from "./fakes/falService.mjs";
+import {
+  centreOf,
+  clickText,
+  createWorkflow,
+  dragBetween,
+  launchApp,
+  makeHome,
+  readStoredJson,
+  waitForText,
+} from "./harness.mjs";
+import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
+
+const FAL_KEY = "fal-e2e-audio-key";
+const WORKFLOW = "Voices";
+const DB = "sqlite:vellarion.db";
+const VOICE_ID = "VellarionClone20260309a1";
+
+let fake;
+let home;
+let stopKeyring;
+let app;
+let driver;
+
+before(async () => {
+  fake = await startFalService();
+  home = makeHome();
+  stopKeyring = startPrivateKeyring(home);
+  app = await launchApp(home);
+  driver = app.driver;
+  await driver.manage().window().setRect({ x: 0, y: 0, width: 1920, height: 1080 });
+  await storeFalKey(app, FAL_KEY);
+  await createWorkflow(driver, WORKFLOW);
+});
+
+after(async () => {
+  await app?.quit();
+  stopKeyring?.();
+  home?.remove();
+  await fake?.close();
+});
+
+afterEach(() => {
+  assert.deepEqual(fake.violations, [], "the web view would have blocked a request");
+  fake.reset();
+});
+
+const nodeCss = (id, css = "") => By.css(`.react-flow__node[data-id="${id}"] ${css}`);
+
+async function sql(query) {
+  await app.invoke("plugin:sql|load", { db: DB });
+  const reply = await app.invoke("plugin:sql|select", { db: DB, query, values: [] });
+  assert.equal(reply.status, 200, `${query}: ${reply.body}`);
+  return JSON.parse(reply.body);
+}
+
+function audioNodeIds() {
+  return driver.executeScript(
+    `return [...document.querySelectorAll(".react-flow__node-AudioNode")].map((n) => n.dataset.id);`,
+  );
+}
+
+async function storedData(id) {
+  const stored = await readStoredJson(driver, "vellarion-projects");
+  return stored?.state.projects.find((p) => p.name === WORKFLOW)?.nodes.find((n) => n.id === id)?.data;
+}
+
+async function waitForData(id, check, message) {
+  let data;
+  await driver.wait(async () => check((data = await storedData(id))), 20000, () => `${message}: ${JSON.stringify(data)}`);
+  return data;
+}
+
+async function select(id) {
+  await (await driver.findElement(nodeCss(id, "[data-node-body]"))).click();
+  await driver.wait(
+    async () => (await driver.findElement(nodeCss(id, "[data-node-controls]")).getCssValue("opacity")) === "1",
+    5000,
+    "the controls did not show",
+  );
+}
+
+// Adds an audio node with its key, moves it by (dx, dy) and selects it.
+async function addAudioNode(dx, dy) {
+  const earlier = await audioNodeIds();
+  await driver.actions().sendKeys("a").perform();
+  let id;
+  await driver.wait(async () => (id = (await audioNodeIds()).find((n) => !earlier.includes(n))), 10000, "no new audio node");
+  const body = await driver.wait(async () => (await driver.findElements(nodeCss(id, "[data-node-body]")))[0], 10000);
+  await driver.wait(
+    async () => driver.executeScript("return arguments[0].closest('.react-flow__node').style.visibility !== 'hidden'", body),
+    10000,
+    "the node is not drawn",
+  );
+  const from = await centreOf(driver, body);
+  await dragBetween(driver, from, { x: from.x + dx, y: from.y + dy });
+  await select(id);
+  return id;
+}
+
+async function runWithPrompt(id, prompt) {
+  await (await driver.findElement(nodeCss(id, "textarea[aria-label='Prompt']"))).sendKeys(prompt);
+  await (await driver.findElement(nodeCss(id, "button[title='Run']"))).click();
+  return waitForData(id, (d) => d?.lastSavedPath, "the audio was not saved");
+}
+
+test("a speech node runs, its MP3 is saved and recorded, and it plays", async () => {
+  const url = fake.addMp3("out/speech.mp3");
+  fake.nextJob({ polls: ["IN_PROGRESS"], result: { audio: { url, content_type: "audio/mpeg" }, duration_ms: 3000 } });
+  const id = await addAudioNode(-500, -300);
+  const data = await runWithPrompt(id, "Hello from Vellarion");
+
+  const [submit] = fake.requests("submit");
+  assert.equal(submit.path, "/queue/fal-ai/minimax/speech-2.8-hd");
+  assert.deepEqual(JSON.parse(submit.body.toString()), { prompt: "Hello from Vellarion" });
+  assert.equal(data.runState, "success");
+  assert.equal(data.lastOutputUrl, data.lastSavedPath);
+  assert.match(data.lastSavedPath, /\.mp3$/);
+  assert.ok(readFileSync(data.lastSavedPath).equals(fake.files.get("out/speech.mp3").bytes));
+  await waitForText(driver, "Audio Saved");
+  assert.deepEqual(await sql("SELECT file_path, prompt, model_id, media_type FROM generations"), [
+    {
+      file_path: data.lastSavedPath,
+      prompt: "Hello from Vellarion",
+      model_id: "fal-ai/minimax/speech-2.8-hd",
+      media_type: "audio",
+    },
+  ]);
+
+  // The saved file plays through the media server.
+  const audio = await driver.findElement(nodeCss(id, "audio[data-testid='audio-output']"));
+  await driver.wait(async () => /^http:\/\/127\.0\.0\.1:\d+\/%2F/.test(await audio.getAttribute("src")), 10000);
+  await driver.findElement(nodeCss(id, "[data-testid='saved-mark']"));
+  await (await driver.findElement(nodeCss(id, "button[title='Play']"))).click();
+  await driver.wait(
+    async () => Number(await driver.executeScript("return arguments[0].currentTime", audio)) > 0.5,
+    20000,
+    "the audio does not play",
+  );
+  await driver.findElement(nodeCss(id, "button[title='Pause']"));
+  // No voice line for a speech model.
+  assert.equal((await driver.findElements(nodeCss(id, "[data-testid='voice-line']"))).length, 0);
+});
+
+test("the curated clone model's voice is saved into the voice library", async () => {
+  const url = fake.addMp3("out/preview.mp3");
+  // The MiniMax clone model's reply on Fal: the new voice's id and a preview.
+  fake.nextJob({ polls: ["IN_PROGRESS"], result: { custom_voice_id: VOICE_ID, audio: { url, content_type: "audio/mpeg" } } });
+  const id = await addAudioNode(-100, -300);
+  await (await driver.findElement(nodeCss(id, "[data-testid='model-menu']"))).click();
+  await clickText(driver, "MiniMax Voice Clone", { tag: "span" });
+  await waitForData(id, (d) => d?.model?.id === "fal-ai/minimax/voice-clone", "the model did not change");
+
+  const data = await runWithPrompt(id, "This is my voice");
+  assert.equal(fake.requests("submit")[0].path, "/queue/fal-ai/minimax/voice-clone");
+  assert.equal(data.voiceId, VOICE_ID);
+  assert.equal(data.voiceName, null);
+
+  const line = await driver.findElement(nodeCss(id, "[data-testid='voice-line']"));
+  const shownId = await line.findElement(By.css("[data-testid='voice-id']"));
+  assert.equal(await shownId.getAttribute("textContent"), VOICE_ID);
+  assert.ok(await shownId.isDisplayed(), "the voice id is not shown");
+  await (await line.findElement(By.xpath(".//button[normalize-space(.)='Save']"))).click();
+  const field = await driver.wait(
+    async () => (await driver.findElements(By.css("input[placeholder='e.g. John - Clean']")))[0],
+    5000,
+    "no Save Voice dialog",
+  );
+  assert.equal(await field.getAttribute("value"), "Voice Vellar");
+  await field.clear();
+  await field.sendKeys("Narrator - Clean");
+  await clickText(driver, "Save Voice", { tag: "button" });
+
+  await waitForText(driver, "Saved: Narrator - Clean");
+  assert.equal(
+    (await driver.findElements(By.css("input[placeholder='e.g. John - Clean']"))).length,
+    0,
+    "the dialog stayed open",
+  );
+  await waitForData(id, (d) => d?.voiceName === "Narrator - Clean", "the node did not take the name");
+
+  // In the library, with the saved preview, and in the history.
+  const voices = await sql("SELECT name, voice_id, preview_url FROM voice_profiles");
+  assert.deepEqual(voices, [{ name: "Narrator - Clean", voice_id: VOICE_ID, preview_url: data.lastSavedPath }]);
+  const rows = await sql("SELECT model_id, media_type FROM generations ORDER BY created_at");
+  assert.deepEqual(rows.at(-1), { model_id: "fal-ai/minimax/voice-clone", media_type: "audio" });
+  assert.equal(path.extname(data.lastSavedPath), ".mp3");
+});
