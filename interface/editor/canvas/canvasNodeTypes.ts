@@ -2,6 +2,7 @@ import type { NodeTypes } from "@xyflow/react";
 import type { WorkflowNodeKind } from "../types";
 import { MediaUploadNode } from "../../media/MediaUploadNode";
 import { ImageNode } from "../../nodes/image/ImageNode";
+import { TextNode } from "../../nodes/text/TextNode";
 import { VideoNode } from "../../nodes/video/VideoNode";
 import { PlaceholderNode } from "./PlaceholderNode";
 
@@ -9,7 +10,7 @@ import { PlaceholderNode } from "./PlaceholderNode";
 export const canvasNodeTypes: Record<WorkflowNodeKind, NodeTypes[string]> = {
   ImageNode,
   VideoNode,
-  TextNode: PlaceholderNode,
+  TextNode,
   AudioNode: PlaceholderNode,
   MediaUploadNode,
 };
