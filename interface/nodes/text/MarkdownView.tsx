@@ -9,7 +9,13 @@ export type MarkdownViewProps = { content: string; className?: string };
 export function MarkdownView({ content, className = "" }: MarkdownViewProps) {
   return (
     <div className={className === "" ? "markdown-prose" : `markdown-prose ${className}`}>
-      <Suspense fallback={<p className="whitespace-pre-wrap">{content}</p>}>
+      <Suspense
+        fallback={
+          <p data-markdown-fallback="" className="whitespace-pre-wrap">
+            {content}
+          </p>
+        }
+      >
         <MarkdownRenderer content={content} />
       </Suspense>
     </div>
