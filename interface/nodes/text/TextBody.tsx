@@ -72,7 +72,8 @@ function TextBodyComponent({
           onChange={textInputMode ? onType : undefined}
           onWheel={(event) => event.stopPropagation()}
           className={mergeClassNames(
-            "nowheel custom-scrollbar absolute inset-0 block size-full resize-none bg-transparent px-4 pt-4 pb-10",
+            // Below the saved mark and the hover buttons, above the word count.
+            "nowheel custom-scrollbar absolute inset-0 block size-full resize-none bg-transparent px-4 pt-9 pb-10",
             "text-xs leading-5 text-zinc-200 outline-none placeholder:text-zinc-600",
             !textInputMode && "cursor-text",
           )}
