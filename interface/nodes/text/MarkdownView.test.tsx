@@ -16,7 +16,10 @@ beforeEach(() => {
 async function show(content: string) {
   const view = render(<MarkdownView content={content} className="extra" />);
   const block = view.container.firstElementChild as HTMLElement;
-  await waitFor(() => expect(block.querySelector("[data-markdown-fallback]")).toBeNull());
+  // The renderer is loaded on first use.
+  await waitFor(() => expect(block.querySelector("[data-markdown-fallback]")).toBeNull(), {
+    timeout: 10000,
+  });
   return block;
 }
 

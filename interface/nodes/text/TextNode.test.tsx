@@ -80,7 +80,9 @@ describe("language-model mode", () => {
     const viewer = screen.getByRole("dialog", { name: "Text" });
     expect(within(viewer).getByTestId("viewer-mode").textContent).toBe("LLM");
     expect(within(viewer).getByText("4 words")).toBeTruthy();
-    expect((await within(viewer).findByRole("heading")).textContent).toBe("Hello  big");
+    // The renderer is loaded on first use, which takes a while under a full test run.
+    const heading = await within(viewer).findByRole("heading", {}, { timeout: 10000 });
+    expect(heading.textContent).toBe("Hello  big");
     expect(within(viewer).queryByRole("textbox")).toBeNull();
 
     fireEvent.keyDown(window, { key: "Escape" });
