@@ -1,4 +1,4 @@
-import { invoke } from "./invoke";
+import { openExternalUrl } from "./openExternalUrl";
 
 // The maker's web site holding the changelog pages; a build setting.
 const changelogSite = (import.meta.env.VITE_CHANGELOG_SITE || "https://vellarion.app").replace(
@@ -13,5 +13,5 @@ export function changelogUrl(version?: string | null): string {
 
 /** Opens a changelog page in the default browser. */
 export function openChangelog(version?: string | null): Promise<void> {
-  return invoke<void>("plugin:opener|open_url", { url: changelogUrl(version) });
+  return openExternalUrl(changelogUrl(version));
 }

@@ -1,60 +1,19 @@
 // The file, opener and window plugins through the bridge of the running app,
 // within the permission tables and scopes, under a temporary HOME.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { launchApp, makeHome, startFileManager, stopFileManager } from "./harness.mjs";
+import { installUrlRecorder, readRecordedUrls } from "./urlRecorder.mjs";
 
 let home;
 let app;
 let recorded;
 
-// The desktop's default application for https links and for folders: a
-// script that writes down every URL it is started with. GIO reads these files
-// at start.
-function installUrlRecorder(env) {
-  const bin = path.join(env.HOME, "bin");
-  mkdirSync(bin, { recursive: true });
-  const log = path.join(env.HOME, "opened-urls.txt");
-  const script = path.join(bin, "record-url");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
-  chmodSync(script, 0o755);
-  const applications = path.join(env.XDG_DATA_HOME, "applications");
-  mkdirSync(applications, { recursive: true });
-  writeFileSync(
-    path.join(applications, "vellarion-test-recorder.desktop"),
-    [
-      "[Desktop Entry]",
-      "Type=Application",
-      "Name=URL recorder",
-      `Exec=${script} %u`,
-      "MimeType=x-scheme-handler/http;x-scheme-handler/https;inode/directory;",
-      "",
-    ].join("\n"),
-  );
-  mkdirSync(env.XDG_CONFIG_HOME, { recursive: true });
-  writeFileSync(
-    path.join(env.XDG_CONFIG_HOME, "mimeapps.list"),
-    [
-      "[Default Applications]",
-      "x-scheme-handler/http=vellarion-test-recorder.desktop",
-      "x-scheme-handler/https=vellarion-test-recorder.desktop",
-      "inode/directory=vellarion-test-recorder.desktop",
-      "",
-    ].join("\n"),
-  );
-  return log;
-}
-
-async function recordedUrls() {
-  for (let attempt = 0; attempt < 100 && !existsSync(recorded); attempt++) {
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return existsSync(recorded) ? readFileSync(recorded, "utf8").split("\n").filter(Boolean) : [];
-}
+const recordedUrls = () => readRecordedUrls(recorded);
 
 // Every byte value, then a stretch that is not text at all.
 const CONTENT = Buffer.concat([

@@ -10,7 +10,7 @@ export type ErrorLineProps = {
   layout: "one-line" | "wrap";
 };
 
-function copyText(text: string): void {
+export function copyText(text: string): void {
   // Not awaited, and a refusal is not reported.
   void navigator.clipboard?.writeText(text).catch(() => {});
 }

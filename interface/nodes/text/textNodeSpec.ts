@@ -1,0 +1,19 @@
+import { icons } from "../../app/ui/icons";
+import type { GenerationNodeSpec } from "../generation/generationLook";
+import { textRunRules } from "./textRunRules";
+
+export const textNodeSpec: GenerationNodeSpec = {
+  rules: textRunRules,
+  browseType: "text",
+  look: {
+    icon: icons.type,
+    iconClass: "text-blue-400",
+    accentBorder: "border-blue-500",
+    runningBorder: "border-blue-500/50",
+    handleRing: "border-blue-500",
+    progressFill: "bg-primary",
+    editPromptFocus: "focus-visible:outline-violet-500",
+  },
+  promptArea: "always",
+  errorLine: "wrap",
+};

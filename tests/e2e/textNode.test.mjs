@@ -1,0 +1,195 @@
+// The text node in the real app against the loopback fake of the Fal queue
+// and storage: a typed text node wired into a language-model node that
+// reads an image, run through the router's vision route; its output shown
+// as Markdown, whose web link opens in the default application and whose
+// relative link leaves the window where it is.
+import assert from "node:assert/strict";
+import { after, afterEach, before, test } from "node:test";
+import { By, Origin } from "selenium-webdriver";
+import { startFalService } from "./fakes/falService.mjs";
+import {
+  centreOf,
+  createWorkflow,
+  dragBetween,
+  launchApp,
+  makeHome,
+  readStoredJson,
+  waitForText,
+} from "./harness.mjs";
+import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
+import { installUrlRecorder, readRecordedUrls } from "./urlRecorder.mjs";
+
+const FAL_KEY = "fal-e2e-text-key";
+const WORKFLOW = "Texts";
+const DOCS = "https://docs.example/fox";
+const OUTPUT = `# A fox\n\nSee [the docs](${DOCS}) or [home](/).\n\n<b>raw</b>`;
+
+let fake;
+let home;
+let stopKeyring;
+let app;
+let driver;
+let recorded;
+
+before(async () => {
+  fake = await startFalService();
+  home = makeHome();
+  recorded = installUrlRecorder(home.env);
+  stopKeyring = startPrivateKeyring(home);
+  app = await launchApp(home);
+  driver = app.driver;
+  await driver.manage().window().setRect({ x: 0, y: 0, width: 1920, height: 1080 });
+  await storeFalKey(app, FAL_KEY);
+  await createWorkflow(driver, WORKFLOW);
+});
+
+after(async () => {
+  await app?.quit();
+  stopKeyring?.();
+  home?.remove();
+  await fake?.close();
+});
+
+afterEach(() => {
+  assert.deepEqual(fake.violations, [], "the web view would have blocked a request");
+});
+
+const nodeCss = (id, css = "") => By.css(`.react-flow__node[data-id="${id}"] ${css}`);
+
+function nodeIds(kind) {
+  return driver.executeScript(
+    `return [...document.querySelectorAll(".react-flow__node-${kind}")].map((n) => n.dataset.id);`,
+  );
+}
+
+async function project() {
+  const stored = await readStoredJson(driver, "vellarion-projects");
+  return stored?.state.projects.find((p) => p.name === WORKFLOW);
+}
+
+async function waitForData(id, check, message) {
+  let data;
+  await driver.wait(
+    async () => check((data = (await project())?.nodes.find((n) => n.id === id)?.data)),
+    20000,
+    () => `${message}: ${JSON.stringify(data)}`,
+  );
+  return data;
+}
+
+async function select(id) {
+  await (await driver.findElement(nodeCss(id, "[data-node-body]"))).click();
+  await driver.wait(
+    async () => (await driver.findElement(nodeCss(id, "[data-node-header]")).getCssValue("opacity")) === "1",
+    5000,
+    "the header did not show",
+  );
+}
+
+// Adds a node with its key and moves it by (dx, dy) by its header (a text
+// node's body does not move it).
+async function addNode(key, kind, dx, dy) {
+  const before = await nodeIds(kind);
+  // Keys typed into a field are the field's, not the canvas's.
+  await driver.executeScript("document.activeElement?.blur()");
+  await driver.actions().sendKeys(key).perform();
+  let id;
+  await driver.wait(async () => (id = (await nodeIds(kind)).find((n) => !before.includes(n))), 10000, `no new ${kind}`);
+  await driver.wait(
+    async () => driver.executeScript(
+      `const n = document.querySelector('.react-flow__node[data-id="${id}"]'); return n && n.style.visibility !== 'hidden';`),
+    10000,
+    "the node is not drawn",
+  );
+  await select(id);
+  const header = await driver.findElement(nodeCss(id, "[data-node-header] [data-node-title]"));
+  const from = await centreOf(driver, header);
+  await dragBetween(driver, from, { x: from.x + dx, y: from.y + dy });
+  await select(id);
+  return id;
+}
+
+async function connect(sourceId, targetId, port) {
+  const output = await driver.findElement(nodeCss(sourceId, ".react-flow__handle.source"));
+  const input = await driver.findElement(nodeCss(targetId, `[data-handleid="port:${port}"]`));
+  await dragBetween(driver, await centreOf(driver, output), await centreOf(driver, input));
+  await driver.wait(
+    async () => (await project()).edges.some((e) => e.source === sourceId && e.target === targetId),
+    10000,
+    `the edge into ${port} was not made`,
+  );
+}
+
+test("typed text and an image run a language model through the router; its Markdown links open outside the window", async () => {
+  // An image to read: the image node's own run, saved as a local file.
+  const image = await addNode("i", "ImageNode", -700, -300);
+  await (await driver.findElement(nodeCss(image, "textarea[aria-label='Prompt']"))).sendKeys("a fox");
+  await (await driver.findElement(nodeCss(image, "button[title='Run']"))).click();
+  await waitForData(image, (d) => d?.lastSavedPath, "the image was not saved");
+
+  // The typed text.
+  const typed = await addNode("t", "TextNode", -700, 200);
+  await (await driver.findElement(nodeCss(typed, "[data-testid='mode-toggle']"))).click();
+  const area = await driver.findElement(nodeCss(typed, "textarea[data-testid='node-text']"));
+  await area.sendKeys("Describe the picture.");
+  await waitForData(typed, (d) => d?.text === "Describe the picture." && d.textInputMode === true, "the text was not written");
+  assert.equal((await driver.findElements(nodeCss(typed, "[data-node-controls]"))).length, 0);
+  await waitForText(driver, "3 words");
+
+  // The language model reading both.
+  const llm = await addNode("t", "TextNode", 0, -100);
+  await connect(image, llm, "image_url");
+  await connect(typed, llm, "prompt");
+  // The router takes one kind of medium at a time.
+  for (const port of ["video_url", "audio_url"]) {
+    const handle = await driver.findElement(nodeCss(llm, `[data-handleid="port:${port}"]`));
+    assert.match(await handle.getAttribute("class"), /opacity-40/, port);
+  }
+
+  fake.reset();
+  fake.nextJob({ polls: ["IN_QUEUE", "IN_PROGRESS"], result: { output: OUTPUT, reasoning: null } });
+  await select(llm);
+  await (await driver.findElement(nodeCss(llm, "button[title='Run']"))).click();
+  const data = await waitForData(llm, (d) => d?.runState === "success" && d.lastSavedPath, "the run did not finish and save");
+  assert.equal(data.text, OUTPUT);
+  assert.match(data.lastSavedPath, /\.(txt|md)$/);
+
+  const [submit] = fake.requests("submit");
+  assert.equal(submit.path, "/queue/openrouter/router/vision");
+  const input = JSON.parse(submit.body.toString());
+  assert.equal(fake.requests("upload").length, 1, "the saved image was not uploaded");
+  const [stored] = [...fake.files.keys()];
+  assert.deepEqual(input, {
+    prompt: "Describe the picture.",
+    model: "google/gemini-3-pro-preview",
+    reasoning: true,
+    image_urls: [input.image_urls[0]],
+  });
+  assert.ok(input.image_urls[0].startsWith(`${fake.url}/files/${stored.split("/")[0]}/`), input.image_urls[0]);
+
+  // The full-screen viewer shows the text as Markdown.
+  const body = await driver.findElement(nodeCss(llm, "[data-node-body]"));
+  await driver.actions().move({ origin: body }).perform();
+  const fullscreen = await driver.findElement(nodeCss(llm, "button[title='Fullscreen']"));
+  await driver.wait(async () => (await fullscreen.getCssValue("opacity")) !== "0", 5000).catch(() => {});
+  await driver.actions().move({ origin: fullscreen }).click().perform();
+  const viewer = await driver.wait(async () => (await driver.findElements(By.css("[data-testid='text-viewer'] [role='dialog']")))[0], 5000, "no viewer");
+  const heading = await driver.wait(async () => (await viewer.findElements(By.css(".markdown-prose h1")))[0], 5000, "no heading");
+  assert.equal(await heading.getText(), "A fox");
+  assert.match(await viewer.getText(), /<b>raw<\/b>/);
+  assert.equal((await viewer.findElements(By.css(".markdown-prose b"))).length, 0);
+
+  // A relative link does nothing; the web link opens in the default application.
+  const start = await driver.getCurrentUrl();
+  await (await viewer.findElement(By.linkText("home"))).click();
+  await (await viewer.findElement(By.linkText("the docs"))).click();
+  let urls = [];
+  await driver.wait(async () => (urls = await readRecordedUrls(recorded)).length > 0, 10000, "nothing was opened");
+  await new Promise((r) => setTimeout(r, 500));
+  assert.deepEqual(await readRecordedUrls(recorded), [DOCS]);
+  assert.equal(await driver.getCurrentUrl(), start);
+  assert.equal((await driver.findElements(By.css("[data-testid='text-viewer']"))).length, 1, "the viewer was left");
+
+  await driver.actions().sendKeys("\uE00C").perform(); // Escape
+  await driver.wait(async () => (await driver.findElements(By.css("[data-testid='text-viewer']"))).length === 0, 5000, "the viewer stayed open");
+});
