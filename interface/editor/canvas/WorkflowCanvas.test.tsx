@@ -143,7 +143,8 @@ describe("the canvas page", () => {
       projects: [project("p1", "Plan", [{ ...imageNode, selected: true }])],
     });
     renderCanvasPage();
-    await screen.findByText("First image");
+    // The node's own title; the parameters panel names the selected node too.
+    await screen.findByText("First image", { selector: "[data-node-title]" });
     const dialog = document.createElement("div");
     dialog.setAttribute("data-slot", "dialog-overlay");
     document.body.append(dialog);

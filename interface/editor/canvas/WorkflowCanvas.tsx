@@ -4,6 +4,7 @@ import { useCallback, useRef, useState } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { useUpdateContext } from "../../app/updates/UpdateContext";
 import { FalModelBrowserDialog } from "../../models/browser/FalModelBrowserDialog";
+import { ParametersPanel } from "../../nodes/parameters/ParametersPanel";
 import { AddNodePanel } from "../chrome/AddNodePanel";
 import { CanvasSideToolbar } from "../chrome/CanvasSideToolbar";
 import { CanvasToolbar } from "../chrome/CanvasToolbar";
@@ -137,6 +138,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
         <SaveStatusBadge status={status} />
         {isUpdateAvailable && <UpdatePill onClick={openUpdateModal} />}
       </div>
+      <ParametersPanel />
       {quickAddRequest && (
         <QuickAddNodeMenu
           position={quickAddRequest.windowPoint}

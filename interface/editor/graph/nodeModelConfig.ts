@@ -2,7 +2,7 @@ import { lookupModelConfig } from "../../models/lookupModelConfig";
 import type { ModelConfig } from "../../models/modelConfig";
 import type { ModelRef } from "../../models/modelRef";
 
-function isModelRef(value: unknown): value is ModelRef {
+export function isModelRef(value: unknown): value is ModelRef {
   if (value === null || typeof value !== "object") return false;
   const v = value as Record<string, unknown>;
   if ("provider" in v) return typeof v.provider === "string" && typeof v.id === "string";
