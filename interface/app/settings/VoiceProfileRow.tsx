@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { formatRelativeTime } from "../../editor/home/formatRelativeTime";
 import type { VoiceProfile } from "../../gallery/voiceProfilesTable";
-import { useResolvedMediaUrl } from "../../media";
+import { stopAndRewind, useResolvedMediaUrl } from "../../media";
 import { Button } from "../ui/button";
 import { icons } from "../ui/icons";
 import { Input } from "../ui/input";
@@ -41,12 +41,12 @@ export function VoiceProfileRow({
 
   // A row that stops being the marked one goes quiet and back to its start.
   useEffect(() => {
-    if (!isPlaying) rewind(audio.current);
+    if (!isPlaying) stopAndRewind(audio.current);
   }, [isPlaying]);
   // So does its sound when the preview changes or the row goes away.
   useEffect(() => {
     const element = audio.current;
-    return () => rewind(element);
+    return () => stopAndRewind(element);
   }, [previewSrc]);
 
   function commitName() {
@@ -59,7 +59,7 @@ export function VoiceProfileRow({
     const element = audio.current;
     if (!element) return;
     if (isPlaying) {
-      rewind(element);
+      stopAndRewind(element);
       onStop();
       return;
     }
@@ -131,10 +131,4 @@ export function VoiceProfileRow({
       )}
     </div>
   );
-}
-
-function rewind(element: HTMLAudioElement | null) {
-  if (!element) return;
-  element.pause();
-  element.currentTime = 0;
 }

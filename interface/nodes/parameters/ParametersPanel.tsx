@@ -25,7 +25,7 @@ import {
   textShownValue,
 } from "./parameterValues";
 import { TextParamControl } from "./TextParamControl";
-import { isVoiceCloningModel, isVoiceModel, VOICE_ID_KEY } from "./voiceModels";
+import { isVoiceCloningModel, usesVoicePicker, VOICE_ID_KEY } from "../../models/voiceModels";
 import { VoicePicker } from "./VoicePicker";
 
 const BookIcon = icons["book-open"];
@@ -115,7 +115,7 @@ function ParameterRows({ nodeId, data, model, onOpenLibrary }: RowsProps) {
 
   const disabled = data.runState === "running";
   const inputs = data.inputs;
-  const voiceModel = isVoiceModel(model);
+  const voiceModel = usesVoicePicker(model);
 
   // Built on the inputs as they are at the moment of the change.
   const write = (next: (current: ModelInputs | undefined) => ModelInputs) => {

@@ -12,7 +12,7 @@ import {
 import { icons } from "../../app/ui/icons";
 import { Input } from "../../app/ui/input";
 import type { VoiceProfile } from "../../gallery/voiceProfilesTable";
-import { useResolvedMediaUrl } from "../../media";
+import { stopAndRewind, useResolvedMediaUrl } from "../../media";
 
 const BookIcon = icons["book-open"];
 const ChevronIcon = icons["chevron-down"];
@@ -106,11 +106,7 @@ function PreviewButton({ src }: { src: string }) {
 
   useEffect(() => {
     const element = audio.current;
-    return () => {
-      if (!element) return;
-      element.pause();
-      element.currentTime = 0;
-    };
+    return () => stopAndRewind(element);
   }, []);
 
   function toggle() {
