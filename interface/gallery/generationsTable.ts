@@ -11,7 +11,8 @@ export type GenerationRecord = {
   createdAt: number;
 };
 
-type GenerationRow = {
+/** A row as the SQL bridge returns it. */
+export type GenerationRow = {
   id: string;
   file_path: string;
   prompt: string;

@@ -295,3 +295,35 @@ export async function createWorkflow(driver, name) {
   await driver.wait(until.elementLocated(By.css(".react-flow__pane")), 10000);
   await waitForText(driver, name, { tag: "button" });
 }
+
+// The exported statement constants of an interface table module
+// (interface/gallery/<file>), by name: tests run the interface's own SQL.
+export function tableStatements(file) {
+  const source = readFileSync(path.join(repoRoot, "interface/gallery", file), "utf8");
+  const found = {};
+  for (const match of source.matchAll(/export const ([A-Z_]+) =\s*("(?:[^"\\]|\\.)*");/g)) {
+    found[match[1]] = JSON.parse(match[2]);
+  }
+  return found;
+}
+
+// The desktop's file manager on the private session bus (the fake of
+// tests/fakes, which logs each ShowItems call to `log`); resolves once it
+// owns its name.
+export function startFileManager(log) {
+  const child = spawn(path.join(repoRoot, "build/tests/fakes/fake_file_manager"), [log], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  return new Promise((resolve, reject) => {
+    child.once("error", reject);
+    child.once("exit", (code) => reject(new Error(`fake file manager exited with ${code}`)));
+    child.stdout.on("data", (d) => String(d).includes("ready") && resolve(child));
+  });
+}
+
+export async function stopFileManager(child) {
+  child.removeAllListeners("exit");
+  const gone = new Promise((resolve) => child.once("exit", resolve));
+  child.kill();
+  await gone;
+}

@@ -3,30 +3,14 @@
 // database file, which sqlite3 then reads.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { launchApp, makeHome, repoRoot } from "./harness.mjs";
+import { launchApp, makeHome, tableStatements } from "./harness.mjs";
 
 const DB = "sqlite:vellarion.db";
 
-// The exported statement constants of a table module, by name.
-function statementsOf(file) {
-  const source = readFileSync(
-    path.join(repoRoot, "interface/gallery", file),
-    "utf8",
-  );
-  const found = {};
-  for (const match of source.matchAll(
-    /export const ([A-Z_]+) =\s*("(?:[^"\\]|\\.)*");/g,
-  )) {
-    found[match[1]] = JSON.parse(match[2]);
-  }
-  return found;
-}
-
-const generations = statementsOf("generationsTable.ts");
-const voices = statementsOf("voiceProfilesTable.ts");
+const generations = tableStatements("generationsTable.ts");
+const voices = tableStatements("voiceProfilesTable.ts");
 
 let home;
 let app;

@@ -1,13 +1,12 @@
 // The file, opener and window plugins through the bridge of the running app,
 // within the permission tables and scopes, under a temporary HOME.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { launchApp, makeHome, repoRoot } from "./harness.mjs";
+import { launchApp, makeHome, startFileManager, stopFileManager } from "./harness.mjs";
 
 let home;
 let app;
@@ -162,18 +161,6 @@ test("a clicked link with target _blank opens through the same opener, within th
   assert.match(await app.driver.getCurrentUrl(), /^vellarion:\/\/localhost\//);
 });
 
-// The desktop's file manager on the private session bus; resolves once it owns its name.
-function startFileManager(log) {
-  const child = spawn(path.join(repoRoot, "build/tests/fakes/fake_file_manager"), [log], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  return new Promise((resolve, reject) => {
-    child.once("error", reject);
-    child.once("exit", (code) => reject(new Error(`fake file manager exited with ${code}`)));
-    child.stdout.on("data", (d) => String(d).includes("ready") && resolve(child));
-  });
-}
-
 test("reveal_item_in_dir shows the file in the file manager, else opens its folder", async () => {
   const file = path.join(home.documents, "Vellarion", "Uploads", "clip.bin");
   const shownLog = path.join(home.home, "file-manager.txt");
@@ -198,10 +185,7 @@ test("reveal_item_in_dir shows the file in the file manager, else opens its fold
     }
     assert.equal(readFileSync(shownLog, "utf8").split("\n").filter(Boolean).length, 1);
   } finally {
-    manager.removeAllListeners("exit");
-    const gone = new Promise((resolve) => manager.once("exit", resolve));
-    manager.kill();
-    await gone;
+    await stopFileManager(manager);
   }
 
   // No file manager on the bus: the file's folder opens in the default

@@ -5,7 +5,10 @@ import { useProjectStore } from "../projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
+import { fakeBridge } from "../../testing/fakeBridge";
 import { renderCanvasPage } from "../../testing/renderCanvasPage";
+
+vi.mock("../../app/invoke", () => ({ invoke: fakeBridge.invoke }));
 
 function project(id: string, name: string, nodes: WorkflowNode[]): ProjectRecord {
   return {
@@ -42,6 +45,7 @@ describe("the canvas page", () => {
 
   afterEach(() => {
     vi.restoreAllMocks();
+    vi.unstubAllGlobals();
   });
 
   test("without an active project it sends the user home", async () => {
@@ -176,7 +180,22 @@ describe("the canvas page", () => {
 
   test("a file from the desktop never replaces the page; a gallery card becomes a media-upload node", async () => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
-    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    // The media server: it serves the one saved file and refuses any other path.
+    const saved = "/home/u/Documents/Vellarion/Outputs/2026/clip.mov";
+    fakeBridge.reset();
+    fakeBridge.on("get_media_server_port", () => 50123);
+    const served: string[] = [];
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (url: string, init?: RequestInit) => {
+        const path = decodeURIComponent(new URL(url).pathname.slice(1));
+        served.push(`${init?.method} ${path}`);
+        return path === saved
+          ? new Response(null, { status: 200, headers: { "Content-Length": "9" } })
+          : new Response(null, { status: 404 });
+      }),
+    );
     renderCanvasPage();
     await screen.findByText("First image");
     const pane = document.querySelector(".react-flow__pane")!;
@@ -188,21 +207,26 @@ describe("the canvas page", () => {
     expect(fireEvent.drop(document.body, { dataTransfer: files })).toBe(false);
     expect(nodeIds()).toHaveLength(1);
 
-    const card = JSON.stringify({ id: "g1", filePath: "/o/2026/clip.mov", mediaType: "video" });
-    const gallery = {
-      types: ["application/vellarion-generation", "text/plain"],
-      getData: (type: string) => (type === "application/vellarion-generation" ? card : ""),
-      dropEffect: "none",
+    const dropCard = (filePath: string) => {
+      const card = JSON.stringify({ id: "g1", filePath, mediaType: "video" });
+      const gallery = {
+        types: ["application/vellarion-generation", "text/plain"],
+        getData: (type: string) => (type === "application/vellarion-generation" ? card : ""),
+        dropEffect: "none",
+      };
+      // jsdom has no DragEvent, so the drop point is set by hand.
+      const drop = createEvent.drop(pane, { dataTransfer: gallery });
+      Object.defineProperties(drop, { clientX: { value: 40 }, clientY: { value: 30 } });
+      return fireEvent(pane, drop);
     };
-    // jsdom has no DragEvent, so the drop point is set by hand.
-    const drop = createEvent.drop(pane, { dataTransfer: gallery });
-    Object.defineProperties(drop, { clientX: { value: 40 }, clientY: { value: 30 } });
-    expect(fireEvent(pane, drop)).toBe(false);
+
+    expect(dropCard(saved)).toBe(false);
     expect(log).toHaveBeenCalledWith("[gallery-drop] Received drop:", {
       id: "g1",
       mediaType: "video",
-      filePath: "/o/2026/clip.mov",
+      filePath: saved,
     });
+    await waitFor(() => expect(nodeIds()).toHaveLength(2));
     const added = useWorkflowStore.getState().nodes[1]!;
     expect(added.type).toBe("MediaUploadNode");
     expect(Number.isFinite(added.position.x) && Number.isFinite(added.position.y)).toBe(true);
@@ -210,7 +234,20 @@ describe("the canvas page", () => {
       outputType: "video",
       fileName: "clip.mov",
       mimeType: "video/quicktime",
+      mediaUrl: saved,
     });
+
+    // A payload made up by another program, naming a file elsewhere, places nothing.
+    const elsewhere = "/home/u/Documents/../private/clip.mov";
+    expect(dropCard(elsewhere)).toBe(false);
+    await waitFor(() =>
+      expect(warn).toHaveBeenCalledWith(
+        "[gallery-drop] Refused a file outside Documents:",
+        elsewhere,
+      ),
+    );
+    expect(served).toEqual([`HEAD ${saved}`, `HEAD ${elsewhere}`]);
+    expect(nodeIds()).toHaveLength(2);
   });
 
   test("the wheel with Ctrl zooms the view and marks the workflow unsaved", async () => {

@@ -3,6 +3,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useRef, useState } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { useUpdateContext } from "../../app/updates/UpdateContext";
+import { GalleryPanel } from "../../gallery";
 import { FalModelBrowserDialog } from "../../models/browser/FalModelBrowserDialog";
 import { ParametersPanel } from "../../nodes/parameters/ParametersPanel";
 import { AddNodePanel } from "../chrome/AddNodePanel";
@@ -42,7 +43,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
   const [tool, setTool] = useState<CanvasTool>("select");
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [nodesPanelOpen, setNodesPanelOpen] = useState(false);
-  const [, setGalleryOpen] = useState(false);
+  const [galleryOpen, setGalleryOpen] = useState(false);
   const [falBrowserOpen, setFalBrowserOpen] = useState(false);
   const panMode = tool === "pan" || spaceHeld;
 
@@ -102,6 +103,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
 
   const toggleNodesPanel = useCallback(() => setNodesPanelOpen((open) => !open), []);
   const toggleGallery = useCallback(() => setGalleryOpen((open) => !open), []);
+  const closeGallery = useCallback(() => setGalleryOpen(false), []);
   const openSettings = useCallback(() => void navigate({ to: "/settings" }), [navigate]);
   const openFalBrowser = useCallback(() => setFalBrowserOpen(true), []);
 
@@ -139,6 +141,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
         {isUpdateAvailable && <UpdatePill onClick={openUpdateModal} />}
       </div>
       <ParametersPanel />
+      <GalleryPanel open={galleryOpen} onClose={closeGallery} />
       {quickAddRequest && (
         <QuickAddNodeMenu
           position={quickAddRequest.windowPoint}

@@ -1,5 +1,10 @@
-import { describe, expect, test } from "vitest";
-import { GALLERY_DRAG_TYPE, galleryDropNodePatch, readGalleryDrop } from "./galleryDrop";
+import { describe, expect, test, vi } from "vitest";
+import {
+  GALLERY_DRAG_TYPE,
+  galleryDropNodePatch,
+  isVellarionFile,
+  readGalleryDrop,
+} from "./galleryDrop";
 import { mimeTypeForPath } from "./mimeTypeForPath";
 
 function dataTransfer(values: Record<string, string>): Pick<DataTransfer, "getData"> {
@@ -100,4 +105,29 @@ describe("mimeTypeForPath", () => {
   ])("%s as %s", (path, kind, mime) => {
     expect(mimeTypeForPath(path, kind)).toBe(mime);
   });
+});
+
+describe("isVellarionFile", () => {
+  test("a path the media server serves is placed; one it refuses is not", async () => {
+    const served = vi.fn(async () => {});
+    expect(await isVellarionFile(record.filePath, served)).toBe(true);
+    expect(served).toHaveBeenCalledWith(record.filePath);
+
+    const refused = vi.fn(async () => {
+      throw new Error(
+        "Only files under Documents can be uploaded; cannot read /home/u/.ssh/id_ed25519",
+      );
+    });
+    expect(await isVellarionFile("/home/u/.ssh/id_ed25519", refused)).toBe(false);
+    expect(refused).toHaveBeenCalledWith("/home/u/.ssh/id_ed25519");
+  });
+
+  test.each(["https://v3.fal.media/files/a.png", "Documents/Vellarion/a.png", ""])(
+    "%j is no local path and is refused without asking",
+    async (path) => {
+      const check = vi.fn(async () => {});
+      expect(await isVellarionFile(path, check)).toBe(false);
+      expect(check).not.toHaveBeenCalled();
+    },
+  );
 });

@@ -1,3 +1,4 @@
+import { checkLocalUploadPath } from "../../nodes/fal/localFile";
 import type { NodeDataPatch } from "../types";
 import { mimeTypeForPath } from "./mimeTypeForPath";
 
@@ -57,4 +58,28 @@ export function galleryDropNodePatch(record: GalleryDropRecord): NodeDataPatch |
     mediaUrl: record.filePath,
     replicateUrl: record.filePath,
   };
+}
+
+/**
+ * Whether a dropped record's file may become a media node: an existing file
+ * under Documents, where the output folder lies. Any program can start a drag
+ * with this payload, so the path is not taken on trust; the media server,
+ * which serves files there only and resolves links and ".." first, is asked
+ * for it.
+ */
+export async function isVellarionFile(
+  path: string,
+  check: (path: string) => Promise<void> = checkLocalUploadPath,
+): Promise<boolean> {
+  if (!path.startsWith("/")) return false;
+  try {
+    await check(path);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function refusedDropMessage(path: string): string {
+  return `Only files saved under Documents can be placed on the canvas, not ${path}`;
 }

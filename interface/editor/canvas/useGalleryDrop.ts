@@ -1,7 +1,14 @@
-import { useReactFlow } from "@xyflow/react";
+import { useReactFlow, type XYPosition } from "@xyflow/react";
 import { useCallback, useMemo, type DragEvent } from "react";
+import { toast } from "sonner";
+import type { NodeDataPatch } from "../types";
 import { useWorkflowStore } from "../workflowStore";
-import { galleryDropNodePatch, readGalleryDrop } from "./galleryDrop";
+import {
+  galleryDropNodePatch,
+  isVellarionFile,
+  readGalleryDrop,
+  refusedDropMessage,
+} from "./galleryDrop";
 import type { CanvasHistory } from "./useCanvasHistory";
 import type { NodeFactory } from "./useNodeFactory";
 
@@ -15,6 +22,20 @@ export function useGalleryDrop(history: CanvasHistory, factory: NodeFactory) {
     event.preventDefault();
     event.dataTransfer.dropEffect = "copy";
   }, []);
+
+  const place = useCallback(
+    async (filePath: string, position: XYPosition, patch: NodeDataPatch) => {
+      if (!(await isVellarionFile(filePath))) {
+        console.warn("[gallery-drop] Refused a file outside Documents:", filePath);
+        toast.error("Not Added", { description: refusedDropMessage(filePath), duration: 3000 });
+        return;
+      }
+      takeSnapshot();
+      const id = addNodeAt("MediaUploadNode", position);
+      useWorkflowStore.getState().updateNode(id, patch);
+    },
+    [takeSnapshot, addNodeAt],
+  );
 
   const onDrop = useCallback(
     (event: DragEvent) => {
@@ -31,14 +52,10 @@ export function useGalleryDrop(history: CanvasHistory, factory: NodeFactory) {
       });
       const patch = galleryDropNodePatch(record);
       if (!patch) return;
-      takeSnapshot();
-      const id = addNodeAt(
-        "MediaUploadNode",
-        screenToFlowPosition({ x: event.clientX, y: event.clientY }),
-      );
-      useWorkflowStore.getState().updateNode(id, patch);
+      const position = screenToFlowPosition({ x: event.clientX, y: event.clientY });
+      void place(record.filePath, position, patch);
     },
-    [takeSnapshot, addNodeAt, screenToFlowPosition],
+    [place, screenToFlowPosition],
   );
 
   return useMemo(() => ({ onDragOver, onDrop }), [onDragOver, onDrop]);

@@ -1,0 +1,120 @@
+import { memo, useState, type DragEvent, type MouseEvent } from "react";
+import { mergeClassNames } from "../app/mergeClassNames";
+import { Icon } from "../app/ui/icons";
+import { toWebviewSrc } from "../media";
+import { formatGalleryAge } from "./formatGalleryAge";
+import { writeGalleryDrag } from "./galleryDragPayload";
+import { GalleryCardMenu, type MenuPoint } from "./GalleryCardMenu";
+import type { GenerationRecord } from "./generationsTable";
+import { writePathToClipboard } from "./writePathToClipboard";
+
+export type GalleryCardProps = {
+  record: GenerationRecord;
+  onClick: (record: GenerationRecord) => void;
+  onDelete: (record: GenerationRecord) => void;
+  onReveal: (record: GenerationRecord) => void;
+};
+
+export function capitalised(text: string): string {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+/** One saved output as a square card: a click opens its details, a drag takes it to the canvas. */
+function GalleryCardComponent({ record, onClick, onDelete, onReveal }: GalleryCardProps) {
+  const [menu, setMenu] = useState<MenuPoint | null>(null);
+
+  const openMenu = (event: MouseEvent) => {
+    event.preventDefault();
+    setMenu({ x: event.clientX, y: event.clientY });
+  };
+  const onDragStart = (event: DragEvent) => writeGalleryDrag(event.dataTransfer, record);
+
+  return (
+    <>
+      <div
+        data-testid="gallery-card"
+        data-record-id={record.id}
+        draggable
+        onDragStart={onDragStart}
+        onClick={() => onClick(record)}
+        onContextMenu={openMenu}
+        className="group relative aspect-square cursor-pointer overflow-hidden rounded-lg border border-white/5 bg-zinc-900/50 transition-colors duration-200 hover:border-white/15"
+      >
+        <CardFace record={record} />
+        {record.mediaType !== "image" && (
+          <span className="absolute top-1.5 left-1.5 rounded-sm bg-black/60 px-1.5 py-0.5 text-[0.5625rem] font-medium text-white/70 uppercase backdrop-blur-sm">
+            {record.mediaType}
+          </span>
+        )}
+        <div className="pointer-events-none absolute inset-0 bg-linear-to-t from-black/70 to-transparent opacity-0 transition-opacity duration-200 group-hover:opacity-100" />
+        <div className="pointer-events-none absolute inset-x-0 bottom-0 translate-y-1 p-2 opacity-0 transition-all duration-200 group-hover:translate-y-0 group-hover:opacity-100">
+          {record.prompt !== "" && (
+            <p className="line-clamp-2 text-[0.625rem] leading-tight text-white/80">
+              {record.prompt}
+            </p>
+          )}
+          <div className="mt-0.5 flex items-center gap-1 text-[0.5625rem] text-white/50">
+            <Icon name="clock" className="size-2.5" />
+            <span>{formatGalleryAge(record.createdAt)}</span>
+          </div>
+        </div>
+      </div>
+      {menu && (
+        <GalleryCardMenu
+          position={menu}
+          onClose={() => setMenu(null)}
+          onCopyPath={() => writePathToClipboard(record.filePath)}
+          onReveal={() => onReveal(record)}
+          onDelete={() => onDelete(record)}
+        />
+      )}
+    </>
+  );
+}
+
+function CardFace({ record }: { record: GenerationRecord }) {
+  const [loaded, setLoaded] = useState(false);
+  if (record.mediaType === "image") {
+    return (
+      <>
+        {!loaded && <div className="absolute inset-0 animate-pulse bg-zinc-800/50" />}
+        <img
+          src={toWebviewSrc(record.filePath)}
+          alt={record.prompt || "Generated image"}
+          loading="lazy"
+          draggable={false}
+          onLoad={() => setLoaded(true)}
+          // A file gone from disk shows as a broken image rather than loading for ever.
+          onError={() => setLoaded(true)}
+          className={mergeClassNames(
+            "absolute inset-0 size-full object-cover transition-opacity duration-300",
+            loaded ? "opacity-100" : "opacity-0",
+          )}
+        />
+      </>
+    );
+  }
+  if (record.mediaType === "video") {
+    return (
+      <video
+        src={toWebviewSrc(record.filePath)}
+        muted
+        playsInline
+        preload="metadata"
+        draggable={false}
+        className="absolute inset-0 size-full object-cover"
+      />
+    );
+  }
+  return (
+    <div className="absolute inset-0 flex flex-col items-center justify-center gap-1.5 bg-zinc-900">
+      <Icon name="sparkles" className="size-5 text-zinc-600" />
+      <span className="text-[0.625rem] font-medium tracking-wider text-zinc-600 uppercase">
+        {capitalised(record.mediaType)}
+      </span>
+    </div>
+  );
+}
+
+/** Drawn again only when its own record or callbacks change. */
+export const GalleryCard = memo(GalleryCardComponent);
