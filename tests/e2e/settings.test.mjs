@@ -198,8 +198,9 @@ function chooserWindows() {
 }
 
 // Gives the GTK folder chooser the keyboard and types the folder into it, as
-// a person would (see dialog.test.mjs); tries again while the chooser was not
-// ready for the keys.
+// a person would; the leading "/" opens the location entry (Ctrl+L does not
+// take a typed folder in the first chooser of a session). Tries again while
+// the chooser was not ready for the keys.
 async function chooseFolderInDialog(folder) {
   execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "^Choose Output Directory$"], {
     timeout: 20000,
@@ -213,7 +214,7 @@ async function chooseFolderInDialog(folder) {
     } catch {
       continue; // closed meanwhile
     }
-    for (const step of [{ key: "ctrl+l" }, { key: "ctrl+a" }, { type: folder }, { key: "Return" }]) {
+    for (const step of [{ type: folder }, { key: "Return" }]) {
       await pause(200);
       if (step.type) execFileSync("xdotool", ["type", "--delay", "30", step.type]);
       if (step.key) execFileSync("xdotool", ["key", step.key]);
