@@ -22,7 +22,10 @@ shell::AppContext generate_context(const shell::AssetTable& assets) {
   context.window.resizable = true;
 
   context.assets = assets;
-  context.asset_scope = {"$DOCUMENT/Vellarion/Uploads/**", "$DOCUMENT/Vellarion/Outputs/**"};
+  // Outputs may be saved into any folder under Documents (the settings' output
+  // folder), and must show wherever they were saved; the file plugin reaches
+  // the same folder.
+  context.asset_scope = {"$DOCUMENT/**"};
   context.permissions = permission_table();
   context.file_scope = file_scope();
   context.url_scope = url_scope();

@@ -24,6 +24,8 @@ export interface GenerationMetadata {
 export interface SaveGenerationRequest {
   output_url: string;
   metadata: GenerationMetadata;
+  /** A folder under Documents; absent means Documents/Vellarion/Outputs. Day folders go below it. */
+  output_dir?: string;
 }
 
 export interface SaveGenerationResponse {

@@ -2,4 +2,4 @@
 export { HomePage } from "../editor/HomePage";
 export { CanvasPage } from "../editor/canvas/CanvasPage";
 export { ModelsPage } from "../models/ModelsPage";
-export { SettingsPage } from "./PendingPage";
+export { SettingsPage } from "./settings/SettingsPage";

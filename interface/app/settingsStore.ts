@@ -43,8 +43,11 @@ export type SettingsState = Settings & {
   setLastSeenVersion: (version: string | null) => void;
 };
 
+/** Shown for the output folder until the user picks one; saving then uses Documents/Vellarion/Outputs. */
+export const DEFAULT_OUTPUT_DIRECTORY = "~/Documents/Vellarion/Outputs";
+
 const defaults: PersistedSettings = {
-  outputDirectory: "~/Documents/Vellarion/Outputs",
+  outputDirectory: DEFAULT_OUTPUT_DIRECTORY,
   isDarkTheme: true,
   analyticsEnabled: true,
   uiScale: 1,

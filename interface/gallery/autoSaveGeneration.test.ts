@@ -22,6 +22,7 @@ vi.mock("../app/invoke", () => ({
 }));
 
 import { toast } from "sonner";
+import { DEFAULT_OUTPUT_DIRECTORY, useSettingsStore } from "../app/settingsStore";
 import { autoSaveGeneration } from "./autoSaveGeneration";
 import { INSERT_GENERATION, onGenerationComplete } from "./generationsTable";
 
@@ -32,6 +33,7 @@ let completions: number;
 let stopListening: () => void;
 
 beforeEach(() => {
+  useSettingsStore.setState({ outputDirectory: DEFAULT_OUTPUT_DIRECTORY });
   backend.calls.length = 0;
   backend.saveError = null;
   logs = [];
@@ -95,6 +97,21 @@ describe("autoSaveGeneration", () => {
     ]);
     expect(toasts).toEqual([["Image Saved", { duration: 2000 }]]);
     expect(completions).toBe(1);
+  });
+
+  it.each([
+    ["the default folder", DEFAULT_OUTPUT_DIRECTORY, undefined],
+    ["an empty folder", "", undefined],
+    ["a chosen folder", "/home/u/Documents/Renders", "/home/u/Documents/Renders"],
+    ["a folder written from home", "~/Documents/My Renders", "~/Documents/My Renders"],
+  ])("saves into the folder of the settings: %s", async (_, outputDirectory, outputDir) => {
+    useSettingsStore.setState({ outputDirectory });
+    await autoSaveGeneration("node-1", "https://x/a.png", "image");
+    const [cmd, args] = backend.calls.find(([c]) => c === "save_generation_result") ?? [];
+    expect(cmd).toBe("save_generation_result");
+    const req = (args as { req: Record<string, unknown> }).req;
+    if (outputDir === undefined) expect(req).not.toHaveProperty("output_dir");
+    else expect(req.output_dir).toBe(outputDir);
   });
 
   it("cuts a long text output to 80 characters in its first line", async () => {

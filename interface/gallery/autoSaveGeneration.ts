@@ -1,5 +1,7 @@
 import { toast } from "sonner";
-import { saveGenerationResult } from "../app/commands";
+import { saveGenerationResult, type SaveGenerationRequest } from "../app/commands";
+import { outputDirForSaving } from "../app/settings/outputFolder";
+import { useSettingsStore } from "../app/settingsStore";
 import { emitGenerationComplete, insertGeneration } from "./generationsTable";
 
 export type GenerationMediaType = "image" | "video" | "audio" | "text";
@@ -17,9 +19,10 @@ function savedTitle(mediaType: string): string {
 }
 
 /**
- * Saves a run's output into the outputs folder and records it in the
- * history. Resolves to the new record's id and file, or to null when any
- * step failed; never rejects, so a failed save never fails the run.
+ * Saves a run's output into the output folder of the settings (day folders
+ * below it) and records it in the history. Resolves to the new record's id
+ * and file, or to null when any step failed; never rejects, so a failed save
+ * never fails the run.
  */
 export async function autoSaveGeneration(
   nodeId: string,
@@ -34,7 +37,7 @@ export async function autoSaveGeneration(
     console.log(
       `[auto-save] Step 1: Calling save_generation_result for node ${nodeId}, mediaType=${mediaType}, url=${output.slice(0, 80)}...`,
     );
-    const saved = await saveGenerationResult({
+    const request: SaveGenerationRequest = {
       output_url: output,
       metadata: {
         prompt,
@@ -42,7 +45,11 @@ export async function autoSaveGeneration(
         workflow_snapshot: workflowSnapshot,
         media_type: mediaType,
       },
-    });
+    };
+    // The output folder of the settings, read at each save.
+    const outputDir = outputDirForSaving(useSettingsStore.getState().outputDirectory);
+    if (outputDir !== undefined) request.output_dir = outputDir;
+    const saved = await saveGenerationResult(request);
     console.log(
       `[auto-save] Step 2: Backend saved file -> id=${saved.generation_id}, path=${saved.file_path}`,
     );

@@ -3,6 +3,7 @@
 export { mediaSrc, toWebviewSrc } from "./mediaUrls";
 export { useMediaServerUrl } from "./useMediaServerUrl";
 export { useResolvedMediaUrl } from "./useResolvedMediaUrl";
+export { stopAndRewind } from "./stopAndRewind";
 export {
   audioExtensions,
   mediaKindForExtension,

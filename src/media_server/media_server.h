@@ -1,4 +1,4 @@
-// The loopback HTTP server that serves files under Documents/Vellarion to the
+// The loopback HTTP server that serves files under the Documents folder to the
 // interface's video and audio players, whole or by one byte range.
 #pragma once
 

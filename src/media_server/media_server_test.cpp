@@ -165,8 +165,9 @@ class MediaServerTest : public testing::Test {
     fs::create_symlink(*home_ / "Documents/Vellarion/Outputs/real.webm", uploads / "inner-link.mp4");
     write_file(*home_ / "secret.mp4", "secret");
     fs::create_symlink(*home_ / "secret.mp4", uploads / "link.mp4");
-    write_file(*home_ / "Documents/outside.mp4", "outside");
-    write_file(*home_ / "Documents/VellarionX/sibling.mp4", "sibling");
+    write_file(*home_ / "Documents/Renders/2024-05-01/chosen.mp4", "chosen");
+    write_file(*home_ / "DocumentsX/sibling.mp4", "sibling");
+    fs::create_symlink(*home_ / "secret.mp4", *home_ / "Documents/Renders/link.mp4");
 
     testing::internal::CaptureStderr();
     port_ = start();
@@ -324,11 +325,14 @@ std::vector<ServeCase> serve_cases() {
       ServeCase{"InvalidUtf8BecomesReplacement", "Documents/Vellarion/Uploads/bad", Spelling::upper_hex, "%FF.flac",
                 kHostLine, 200, whole("audio/flac"), "media"},
       missing("QueryAfterExistingName", kClip, Spelling::upper_hex, "?x=1"),
-      missing("DotDotEscape", "Documents/Vellarion/../outside.mp4"),
-      missing("UnderDocumentsOutsideBase", "Documents/outside.mp4"),
-      missing("SiblingSharingThePrefix", "Documents/VellarionX/sibling.mp4"),
+      ServeCase{"ChosenOutputFolderUnderDocuments", "Documents/Renders/2024-05-01/chosen.mp4", Spelling::upper_hex,
+                "", kHostLine, 200, whole("video/mp4"), "chosen"},
+      missing("DotDotEscape", "Documents/Vellarion/../../secret.mp4"),
+      missing("OutsideDocuments", "secret.mp4"),
+      missing("SiblingSharingThePrefix", "DocumentsX/sibling.mp4"),
       missing("MissingFile", "Documents/Vellarion/Uploads/missing.mp4"),
       missing("SymlinkLeadingOut", "Documents/Vellarion/Uploads/link.mp4"),
+      missing("SymlinkOutsideVellarionLeadingOut", "Documents/Renders/link.mp4"),
       missing("UnencodedSlashes", kClip, Spelling::unencoded),
       missing("NulByte", kClip, Spelling::upper_hex, "%00"),
       missing("WrongHost", kClip, Spelling::upper_hex, "", "Host: localhost:{port}\r\n"),

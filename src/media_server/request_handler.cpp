@@ -52,7 +52,9 @@ Reply handle_request(const Request& request, std::uint16_t server_port) {
 
   auto documents = shell::folders::documents_dir();
   if (!documents) return not_found();
-  auto path = resolve_within(std::filesystem::path(decoded), *documents / "Vellarion");
+  // The same folder the asset scheme and the file plugin reach: outputs may
+  // be saved into any folder under Documents.
+  auto path = resolve_within(std::filesystem::path(decoded), *documents);
   if (!path) return not_found();
 
   struct stat metadata {};

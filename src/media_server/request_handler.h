@@ -7,8 +7,8 @@
 
 namespace vellarion_lib::media_server {
 
-// Serves the file that the target names, when it lies under
-// Documents/Vellarion, whole (200) or one byte range (206), granting reading
+// Serves the file that the target names, when it lies under the Documents
+// folder (links followed), whole (200) or one byte range (206), granting reading
 // to the interface's origin only; 404 or 500 with a plain-text body
 // otherwise. Requests whose Host is not exactly "127.0.0.1:<server_port>" are
 // answered 404, so that a page from another origin cannot reach the server

@@ -1,6 +1,6 @@
 // The foundation end to end: the real executable in a real window under Xvfb.
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By, until } from "selenium-webdriver";
@@ -86,15 +86,21 @@ test("the page reads a byte range from the media server", async () => {
   assert.deepEqual(result.bytes, Array.from(clip.subarray(10, 20)));
 });
 
-test("the asset scheme shows files under Uploads only", async () => {
+test("the asset scheme shows files under Documents only", async () => {
   const png = Buffer.from(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==",
     "base64",
   );
   const inside = path.join(home.documents, "Vellarion", "Uploads", "dot.png");
-  const outside = path.join(home.documents, "Vellarion", "dot.png");
+  // An output folder of the user's choosing under Documents.
+  const chosen = path.join(home.documents, "Renders", "dot.png");
+  const outside = path.join(home.home, "dot.png");
+  const linkOut = path.join(home.documents, "Renders", "link.png");
+  mkdirSync(path.dirname(chosen), { recursive: true });
   writeFileSync(inside, png);
+  writeFileSync(chosen, png);
   writeFileSync(outside, png);
+  symlinkSync(outside, linkOut);
   const load = (file) =>
     app.driver.executeAsyncScript(
       `const [src, done] = arguments;
@@ -105,7 +111,9 @@ test("the asset scheme shows files under Uploads only", async () => {
       "asset://localhost/" + encodeURIComponent(file),
     );
   assert.equal(await load(inside), "loaded");
+  assert.equal(await load(chosen), "loaded");
   assert.equal(await load(outside), "failed");
+  assert.equal(await load(linkOut), "failed");
 });
 
 test("reloading an in-page route serves the interface on that route", async () => {

@@ -6,7 +6,7 @@
 // sources.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, test } from "node:test";
@@ -297,14 +297,16 @@ test("an image card dragged onto the canvas becomes a media-upload node; a text 
   const text = await dropOnCanvas({ from: await card(records.poem) }, { x: point.x, y: point.y + 150 });
   assert.equal(text.taken, true);
 
-  // Another program's drag naming a real image elsewhere, once plainly and
-  // once through "..": refused, and said so.
-  const secret = path.join(home.documents, "private.png");
+  // Another program's drag naming a real image outside Documents, plainly,
+  // through ".." and through a link under Documents: refused, and said so.
+  const secret = path.join(home.home, "private.png");
   execFileSync("cp", [images.fox, secret]);
-  for (const filePath of [secret, path.join(home.documents, "Vellarion", "..", "private.png")]) {
+  const link = path.join(home.documents, "private-link.png");
+  symlinkSync(secret, link);
+  for (const filePath of [secret, path.join(home.documents, "..", "private.png"), link]) {
     const forged = `vellarion-generation:${JSON.stringify({ id: "x", filePath, mediaType: "image" })}`;
     assert.equal((await dropOnCanvas({ text: forged }, { x: point.x, y: point.y - 150 })).taken, true);
-    await waitForText(driver, `Only files saved under Documents/Vellarion can be placed on the canvas, not ${filePath}`);
+    await waitForText(driver, `Only files saved under Documents can be placed on the canvas, not ${filePath}`);
   }
   await new Promise((r) => setTimeout(r, 500));
   assert.deepEqual(await mediaNodes(), [nodeId]);

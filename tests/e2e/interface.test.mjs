@@ -21,9 +21,9 @@ test("routes: links, reloads, and the paths that lead home", async () => {
     assert.equal(await pathOnceShown(driver, greeting), "/");
 
     await driver.findElement(By.xpath("//a[normalize-space(.)='Settings']")).click();
-    assert.equal(await pathOnceShown(driver, heading("Settings")), "/settings");
+    assert.equal(await pathOnceShown(driver, heading("API Keys")), "/settings");
     await driver.navigate().refresh();
-    assert.equal(await pathOnceShown(driver, heading("Settings")), "/settings");
+    assert.equal(await pathOnceShown(driver, heading("API Keys")), "/settings");
 
     await driver.get("vellarion://localhost/models");
     assert.equal(await pathOnceShown(driver, heading("Models")), "/models");

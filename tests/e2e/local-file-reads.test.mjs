@@ -1,6 +1,6 @@
 // What the Fal uploads rely on to read a local file from the page: the media
 // server tells its size (HEAD) and hands out byte ranges to the app's origin
-// for files under Documents/Vellarion only, as the web view sees it.
+// for files under Documents only, as the web view sees it.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
@@ -20,7 +20,7 @@ after(async () => {
   home?.remove();
 });
 
-test("a file under Documents/Vellarion is sized and read by range; one elsewhere is not reached", async () => {
+test("a file under Documents is sized and read by range; one outside it is not reached", async () => {
   const bytes = Buffer.alloc(300_000);
   for (let i = 0; i < bytes.length; i++) bytes[i] = i % 251;
   const inside = path.join(
@@ -29,7 +29,7 @@ test("a file under Documents/Vellarion is sized and read by range; one elsewhere
     "Uploads",
     "long clip.mp4",
   );
-  const outside = path.join(home.documents, "private.mp4");
+  const outside = path.join(home.home, "private.mp4");
   writeFileSync(inside, bytes);
   writeFileSync(outside, bytes);
   const port = JSON.parse((await app.invoke("get_media_server_port")).body);

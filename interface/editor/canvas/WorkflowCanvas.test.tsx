@@ -167,7 +167,8 @@ describe("the canvas page", () => {
       projects: [project("p1", "Plan", [{ ...imageNode, selected: true }])],
     });
     renderCanvasPage();
-    await screen.findByText("First image");
+    // The node's own title; the parameters panel names the selected node too.
+    await screen.findByText("First image", { selector: "[data-node-title]" });
     const dialog = document.createElement("div");
     dialog.setAttribute("data-slot", "dialog-overlay");
     document.body.append(dialog);
@@ -257,11 +258,11 @@ describe("the canvas page", () => {
     });
 
     // A payload made up by another program, naming a file elsewhere, places nothing.
-    const elsewhere = "/home/u/Documents/Vellarion/../private/clip.mov";
+    const elsewhere = "/home/u/Documents/../private/clip.mov";
     expect(dropCard(elsewhere)).toBe(false);
     await waitFor(() =>
       expect(warn).toHaveBeenCalledWith(
-        "[gallery-drop] Refused a file outside Documents/Vellarion:",
+        "[gallery-drop] Refused a file outside Documents:",
         elsewhere,
       ),
     );

@@ -5,6 +5,7 @@ import { mergeClassNames } from "../../app/mergeClassNames";
 import { useUpdateContext } from "../../app/updates/UpdateContext";
 import { GalleryPanel } from "../../gallery";
 import { FalModelBrowserDialog } from "../../models/browser/FalModelBrowserDialog";
+import { ParametersPanel } from "../../nodes/parameters/ParametersPanel";
 import { AddNodePanel } from "../chrome/AddNodePanel";
 import { CanvasSideToolbar } from "../chrome/CanvasSideToolbar";
 import { CanvasToolbar } from "../chrome/CanvasToolbar";
@@ -139,6 +140,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
         <SaveStatusBadge status={status} />
         {isUpdateAvailable && <UpdatePill onClick={openUpdateModal} />}
       </div>
+      <ParametersPanel />
       <GalleryPanel open={galleryOpen} onClose={closeGallery} />
       {quickAddRequest && (
         <QuickAddNodeMenu

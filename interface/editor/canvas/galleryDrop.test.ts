@@ -114,7 +114,9 @@ describe("isVellarionFile", () => {
     expect(served).toHaveBeenCalledWith(record.filePath);
 
     const refused = vi.fn(async () => {
-      throw new Error("Only files under Documents/Vellarion can be uploaded");
+      throw new Error(
+        "Only files under Documents can be uploaded; cannot read /home/u/.ssh/id_ed25519",
+      );
     });
     expect(await isVellarionFile("/home/u/.ssh/id_ed25519", refused)).toBe(false);
     expect(refused).toHaveBeenCalledWith("/home/u/.ssh/id_ed25519");

@@ -62,9 +62,10 @@ export function galleryDropNodePatch(record: GalleryDropRecord): NodeDataPatch |
 
 /**
  * Whether a dropped record's file may become a media node: an existing file
- * under Documents/Vellarion. Any program can start a drag with this payload,
- * so the path is not taken on trust; the media server, which serves files
- * there only and resolves links and ".." first, is asked for it.
+ * under Documents, where the output folder lies. Any program can start a drag
+ * with this payload, so the path is not taken on trust; the media server,
+ * which serves files there only and resolves links and ".." first, is asked
+ * for it.
  */
 export async function isVellarionFile(
   path: string,
@@ -80,5 +81,5 @@ export async function isVellarionFile(
 }
 
 export function refusedDropMessage(path: string): string {
-  return `Only files saved under Documents/Vellarion can be placed on the canvas, not ${path}`;
+  return `Only files saved under Documents can be placed on the canvas, not ${path}`;
 }

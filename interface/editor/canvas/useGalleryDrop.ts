@@ -26,7 +26,7 @@ export function useGalleryDrop(history: CanvasHistory, factory: NodeFactory) {
   const place = useCallback(
     async (filePath: string, position: XYPosition, patch: NodeDataPatch) => {
       if (!(await isVellarionFile(filePath))) {
-        console.warn("[gallery-drop] Refused a file outside Documents/Vellarion:", filePath);
+        console.warn("[gallery-drop] Refused a file outside Documents:", filePath);
         toast.error("Not Added", { description: refusedDropMessage(filePath), duration: 3000 });
         return;
       }

@@ -51,18 +51,19 @@ import {
 } from "./FalRunner";
 import { FalRunStopped } from "./falHttpError";
 import { FAL_KEY_NOT_CONFIGURED } from "./falTexts";
-import { mayUploadValue, notUnderVellarionMessage } from "./localFile";
+import { mayUploadValue, notUnderDocumentsMessage } from "./localFile";
 
-const VELLARION = "/home/me/Documents/Vellarion";
+const DOCUMENTS = "/home/me/Documents";
+const VELLARION = `${DOCUMENTS}/Vellarion`;
 
-/** The media server: files of `world.files` under Documents/Vellarion, whole or by range. */
+/** The media server: files of `world.files` under Documents, whole or by range. */
 function mediaServer(url: URL, init: RequestInit | undefined): Response {
   const path = decodeURIComponent(url.pathname.slice(1));
   const range = new Headers(init?.headers).get("Range");
   world.mediaRequests.push({ path, method: init?.method ?? "GET", range });
   const bytes = world.files.get(path);
   // Its refusals carry no cross-origin grant: the page sees a failed load.
-  if (!bytes || !path.startsWith(`${VELLARION}/`)) throw new TypeError("Load failed");
+  if (!bytes || !path.startsWith(`${DOCUMENTS}/`)) throw new TypeError("Load failed");
   if (init?.method === "HEAD") {
     return new Response(null, { headers: { "Content-Length": String(bytes.length) } });
   }
@@ -215,10 +216,10 @@ describe("falUploadFile", () => {
     expect(fake.violations).toEqual([]);
   });
 
-  it("refuses a file outside Documents/Vellarion without reading it", async () => {
-    const path = "/home/me/Documents/private/notes.txt";
+  it("refuses a file outside Documents without reading it", async () => {
+    const path = "/home/me/private/notes.txt";
     world.files.set(path, new Uint8Array([1]));
-    await expect(falUploadFile(path)).rejects.toThrow(notUnderVellarionMessage(path));
+    await expect(falUploadFile(path)).rejects.toThrow(notUnderDocumentsMessage(path));
     expect(world.fileReads).toEqual([]);
     expect(fake.log).toHaveLength(0);
     expect(falUploadCache.size).toBe(0);

@@ -100,7 +100,7 @@ export async function falSubscribe(
 }
 
 /**
- * A web address as it is; a local file (under Documents/Vellarion) uploaded
+ * A web address as it is; a local file (under Documents) uploaded
  * to Fal storage once per page, then answered from the cache. Failures pass
  * as they came.
  */

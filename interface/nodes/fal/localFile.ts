@@ -15,8 +15,8 @@ export function isWebUrl(value: string): boolean {
   return value.startsWith("http://") || value.startsWith("https://");
 }
 
-export function notUnderVellarionMessage(path: string): string {
-  return `Only files under Documents/Vellarion can be uploaded; cannot read ${path}`;
+export function notUnderDocumentsMessage(path: string): string {
+  return `Only files under Documents can be uploaded; cannot read ${path}`;
 }
 
 export function notAMediaFileMessage(value: string): string {
@@ -42,7 +42,7 @@ function mediaServerUrl(port: number, path: string): string {
 
 /**
  * The size of a local file, asked of the media server, which serves files
- * under Documents/Vellarion only (the path resolved first): a file elsewhere,
+ * under Documents only (the path resolved first): a file elsewhere,
  * or none at all, is refused here.
  */
 async function probe(path: string, signal?: AbortSignal): Promise<{ url: string; size: number }> {
@@ -56,14 +56,14 @@ async function probe(path: string, signal?: AbortSignal): Promise<{ url: string;
     res = await fetch(url, { method: "HEAD", signal });
   } catch {
     if (signal?.aborted) throw new FalRunStopped();
-    throw new Error(notUnderVellarionMessage(path));
+    throw new Error(notUnderDocumentsMessage(path));
   }
   const size = Number(res.headers.get("Content-Length"));
-  if (!res.ok || !Number.isSafeInteger(size)) throw new Error(notUnderVellarionMessage(path));
+  if (!res.ok || !Number.isSafeInteger(size)) throw new Error(notUnderDocumentsMessage(path));
   return { url, size };
 }
 
-/** Fails unless the path names a readable file under Documents/Vellarion. */
+/** Fails unless the path names a readable file under Documents. */
 export async function checkLocalUploadPath(path: string, signal?: AbortSignal): Promise<void> {
   await probe(path, signal);
 }

@@ -5,6 +5,7 @@ import { modelRefId } from "../../models/modelRef";
 import { presetsByNodeKind, findPreset } from "../../models/presets";
 import type { UpstreamValue } from "./collectUpstreamInputs";
 import { mediaNodeEndpoint, videoNodeEndpoint } from "./runEndpoint";
+import { placeVoiceId } from "../audio/audioRunRules";
 import { buildRunInput, gatherMediaValues, modelInputKeys, textKeysOf } from "./runInput";
 
 const wired = (url: string, sourceKind = "ImageNode"): UpstreamValue => ({
@@ -179,6 +180,20 @@ describe("buildRunInput", () => {
         media: { image: "https://cdn/i.png" },
       }),
     ).toEqual({ prompt: "a cat", image: "https://cdn/i.png" });
+  });
+
+  test("a saved voice picked for a curated MiniMax speech model goes in its voice setting", () => {
+    const speech = lookupModelConfig({ provider: "fal", id: "fal-ai/minimax/speech-2.8-hd" })!;
+    const input = buildRunInput({
+      config: speech,
+      preset: preset(speech, "AudioNode"),
+      inputs: { prompt: "hello", voice_id: "Narrator01", voice: "Aria" },
+      prompt: "hello",
+      byPort: {},
+      media: {},
+      afterWiredValues: placeVoiceId,
+    });
+    expect(input).toEqual({ prompt: "hello", voice_setting: { voice_id: "Narrator01" } });
   });
 
   test("a node kind adds its fields before the wired values and reshapes after", () => {

@@ -2,6 +2,7 @@ import { sizePatchKeys } from "../../models/inputPatch";
 import type { ModelConfig, ModelInputs, ModelPreset } from "../../models/modelConfig";
 import { buildModelInput } from "../../models/modelInput";
 import { setOwnValue } from "../../models/setOwnValue";
+import { modelParameters } from "../../models/voiceModels";
 import type { UpstreamValue } from "./collectUpstreamInputs";
 import { mediaInputPort } from "./resolvePortKey";
 
@@ -23,7 +24,7 @@ export function textKeysOf(config: ModelConfig | undefined): string[] {
 export function modelInputKeys(config: ModelConfig, preset: ModelPreset | undefined): Set<string> {
   return new Set([
     ...config.ports.map((port) => port.key),
-    ...config.parameters.map((parameter) => parameter.key),
+    ...modelParameters(config).map((parameter) => parameter.key),
     ...sizePatchKeys(config.size),
     ...sizePatchKeys(preset?.size),
     ...Object.keys(preset?.defaults ?? {}),
