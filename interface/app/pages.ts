@@ -10,12 +10,7 @@ const laterPages = {
   canvas: () => import("../editor/canvas/CanvasPage"),
   models: () => import("../models/ModelsPage"),
   settings: () => import("./PendingPage"),
-  homeExtras: () =>
-    Promise.all([
-      import("../editor/home/NewWorkflowDialog"),
-      import("../editor/home/DeleteWorkflowDialog"),
-      import("../editor/home/WorkflowCardMenu"),
-    ]),
+  cardMenu: () => import("../editor/home/WorkflowCardMenu"),
 };
 
 export const CanvasPage = lazyRouteComponent(laterPages.canvas, "CanvasPage");

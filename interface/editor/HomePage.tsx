@@ -1,14 +1,16 @@
-import { lazy, Suspense, useState } from "react";
+import { useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { mergeClassNames } from "../app/mergeClassNames";
 import { useSettingsStore } from "../app/settingsStore";
 import { Button } from "../app/ui/button";
 import { icons } from "../app/ui/icons";
 import { Input } from "../app/ui/input";
+import { DeleteWorkflowDialog } from "./home/DeleteWorkflowDialog";
 import { greetingForHour } from "./home/greeting";
 import { HomeSidebar } from "./home/HomeSidebar";
 import { KeyBanner } from "./home/KeyBanner";
 import { matchesSearch } from "./home/matchesSearch";
+import { NewWorkflowDialog } from "./home/NewWorkflowDialog";
 import { WorkflowList, type ViewMode } from "./home/WorkflowList";
 import { useProjectStore } from "./projectStore";
 
@@ -17,22 +19,6 @@ const GridIcon = icons["layout-grid"];
 const ListIcon = icons.list;
 const PlusIcon = icons.plus;
 const SearchIcon = icons.search;
-
-// The dialogs are not needed to draw the page: each loads on its first
-// opening (or with the later pages, after the first paint) and then stays.
-const NewWorkflowDialog = lazy(() =>
-  import("./home/NewWorkflowDialog").then((m) => ({ default: m.NewWorkflowDialog })),
-);
-const DeleteWorkflowDialog = lazy(() =>
-  import("./home/DeleteWorkflowDialog").then((m) => ({ default: m.DeleteWorkflowDialog })),
-);
-
-/** True from the first render in which `value` is true on. */
-function useOnceTrue(value: boolean): boolean {
-  const [seen, setSeen] = useState(value);
-  if (value && !seen) setSeen(true);
-  return seen || value;
-}
 
 type PendingDelete = { id: string; name: string };
 
@@ -51,8 +37,6 @@ export function HomePage() {
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
   const [search, setSearch] = useState("");
   const [viewMode, setViewMode] = useState<ViewMode>("grid");
-  const hasNewDialog = useOnceTrue(isNewDialogOpen);
-  const hasDeleteDialog = useOnceTrue(pendingDelete !== null);
 
   const hasWorkflows = projects.length > 0;
   const matching = projects.filter((project) => matchesSearch(project.name, search));
@@ -169,25 +153,19 @@ export function HomePage() {
         </div>
       </main>
 
-      <Suspense>
-        {hasNewDialog && (
-          <NewWorkflowDialog
-            open={isNewDialogOpen}
-            onOpenChange={setNewDialogOpen}
-            onCreate={createWorkflow}
-          />
-        )}
-        {hasDeleteDialog && (
-          <DeleteWorkflowDialog
-            open={pendingDelete !== null}
-            onOpenChange={(open) => {
-              if (!open) setPendingDelete(null);
-            }}
-            workflowName={pendingDelete?.name ?? ""}
-            onConfirm={confirmDelete}
-          />
-        )}
-      </Suspense>
+      <NewWorkflowDialog
+        open={isNewDialogOpen}
+        onOpenChange={setNewDialogOpen}
+        onCreate={createWorkflow}
+      />
+      <DeleteWorkflowDialog
+        open={pendingDelete !== null}
+        onOpenChange={(open) => {
+          if (!open) setPendingDelete(null);
+        }}
+        workflowName={pendingDelete?.name ?? ""}
+        onConfirm={confirmDelete}
+      />
     </div>
   );
 }
