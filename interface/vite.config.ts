@@ -7,13 +7,11 @@ export default defineConfig({
   build: {
     outDir: "dist",
     emptyOutDir: true,
-    // The shell embeds dist/ file by file: one script and one stylesheet,
-    // nothing fetched lazily.
+    // The shell embeds every file of dist/: the start-up script holds the
+    // home page, each later page is a chunk fetched on demand from the app
+    // scheme. One stylesheet for all.
     cssCodeSplit: false,
     modulePreload: { polyfill: false },
-    rolldownOptions: {
-      output: { codeSplitting: false },
-    },
   },
   test: {
     environment: "jsdom",

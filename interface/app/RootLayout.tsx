@@ -1,6 +1,5 @@
 import { Outlet } from "@tanstack/react-router";
-import { useCallback, useMemo, useState, type CSSProperties } from "react";
-import { Toaster } from "sonner";
+import { lazy, Suspense, useCallback, useMemo, useState, type CSSProperties } from "react";
 import { openChangelog } from "./changelog";
 import { useFirstRenderMark } from "./firstRender";
 import { useSettingsStore } from "./settingsStore";
@@ -9,6 +8,10 @@ import { usePostUpdateNotice } from "./updates/postUpdateNotice";
 import { UpdateContext, type UpdateContextValue } from "./updates/UpdateContext";
 import { UpdateDialog } from "./updates/UpdateDialog";
 import { useUpdater } from "./updates/useUpdater";
+
+// Not needed for the first page: it loads after it and shows any toast made
+// before it mounted.
+const Toaster = lazy(() => import("sonner").then((m) => ({ default: m.Toaster })));
 
 // The toaster draws its own surface; point its colours at the theme's.
 const toasterColours = {
@@ -62,12 +65,14 @@ export function RootLayout() {
           }}
         />
       )}
-      <Toaster
-        position="bottom-right"
-        theme="dark"
-        style={toasterColours}
-        toastOptions={{ className: "bg-surface border-border text-text-body" }}
-      />
+      <Suspense>
+        <Toaster
+          position="bottom-right"
+          theme="dark"
+          style={toasterColours}
+          toastOptions={{ className: "bg-surface border-border text-text-body" }}
+        />
+      </Suspense>
     </>
   );
 }

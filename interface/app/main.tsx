@@ -1,14 +1,30 @@
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { prefetchLaterPages } from "./pages";
 import { router } from "./router";
 import "./styles.css";
 
+const PREFETCH_DELAY_MS = 300;
+
 const rootElement = document.getElementById("root");
 if (rootElement) {
-  createRoot(rootElement).render(
-    <StrictMode>
-      <RouterProvider router={router} />
-    </StrictMode>,
-  );
+  // Resolving the first route before rendering draws its page in the first
+  // pass (and fetches its chunk first when it is a later page).
+  void router
+    .load()
+    .catch(() => undefined)
+    .then(() => {
+      createRoot(rootElement).render(
+        <StrictMode>
+          <RouterProvider router={router} />
+        </StrictMode>,
+      );
+      // Two frames on, the first page has painted; a moment later (so that
+      // its first frames are not held up) the rest is fetched and evaluated
+      // in the background, and opening the canvas does not wait for it.
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => setTimeout(() => void prefetchLaterPages(), PREFETCH_DELAY_MS)),
+      );
+    });
 }

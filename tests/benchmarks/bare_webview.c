@@ -1,12 +1,14 @@
 /* The engine's floor for the start-up benchmark: a bare WebKitGTK window
- * showing an empty page from a custom scheme, drivable by WebKitWebDriver. */
+ * showing a one-line page from a custom scheme, drivable by WebKitWebDriver.
+ * The line is a heading inside main, as the home page's greeting is: the
+ * benchmark waits for `#root main h1` in both programs. */
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
 static const char* PAGE =
-    "<!doctype html><html><body><div id=\"root\"><p data-testid=\"app-ready\">"
-    "</p></div></body></html>";
+    "<!doctype html><html><body><div id=\"root\"><main><h1>"
+    "Bare WebKitGTK window</h1></main></div></body></html>";
 static WebKitWebView* view;
 
 static void serve(WebKitURISchemeRequest* request, gpointer data) {

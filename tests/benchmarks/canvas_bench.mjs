@@ -10,17 +10,25 @@
 // ports (loaded through Vite), stored as the project store's record in local
 // storage, and the page reloaded so that the store reads it as it would
 // after a restart.
+//
+// Each run also measures the floor (canvas_floor.mjs: the engine alone
+// panning and zooming the same boxes and curves in a bare window of the same
+// size) with the same inputs, and the app's frame times are reported as
+// ratios to the floor's. BENCH_STYLE adds a style sheet to the app's page
+// before the workflow opens, to find what the frames cost by hiding parts of
+// the page (the app is unchanged).
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { existsSync } from "node:fs";
 import { launchApp, makeHome } from "../e2e/harness.mjs";
+import { buildBareWindow, floorSceneScript, launchBareWindow } from "./canvas_floor.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 const interfaceDir = path.join(root, "interface");
 const require = createRequire(path.join(root, "tests/e2e/package.json"));
-const { By, Origin, until } = require("selenium-webdriver");
+const { Builder, By, Origin, until } = require("selenium-webdriver");
 
 const runs = Number(process.argv[2] ?? 3);
 const binary = process.env.VELLARION_BINARY ?? path.join(root, "build/src/vellarion");
@@ -262,23 +270,36 @@ async function dragPan(driver) {
   return strokes * 20;
 }
 
+// BENCH_MOTIONS (say "wheelPan,drag") limits the motions measured.
+const MOTIONS = (process.env.BENCH_MOTIONS ?? "wheelPan,wheelZoom,drag").split(",");
+
 async function measureMotion(driver, view) {
-  const wheelPan = await recordFrames(driver, () => wheel(driver, "pan", 2));
-  await driver.sleep(1000);
-  const wheelZoom = await recordFrames(driver, () => wheel(driver, "zoom", 12, view.zoomOrder));
-  await driver.sleep(1000);
-  const drag = await recordFrames(driver, () => dragPan(driver));
-  await driver.sleep(1000);
-  return { wheelPan, wheelZoom, drag };
+  const drives = {
+    wheelPan: () => wheel(driver, "pan", 2),
+    wheelZoom: () => wheel(driver, "zoom", 12, view.zoomOrder),
+    drag: () => dragPan(driver),
+  };
+  const result = {};
+  for (const motion of MOTIONS) {
+    result[motion] = await recordFrames(driver, drives[motion]);
+    await driver.sleep(1000);
+  }
+  return result;
 }
 
-async function once(workflow) {
+async function once(workflow, binary) {
   const home = makeHome();
   const app = await launchApp(home, { binary });
   try {
     const { driver } = app;
     await driver.manage().setTimeouts({ script: 120000 });
     await seed(driver, workflow);
+    if (process.env.BENCH_STYLE) {
+      await driver.executeScript(
+        "const style = document.createElement('style'); style.textContent = arguments[0]; document.head.append(style);",
+        process.env.BENCH_STYLE,
+      );
+    }
     const open = await driver.executeAsyncScript(openScript, PROJECT_NAME);
     if (open.error) throw new Error(`${open.error} (${open.nodes} nodes drawn)`);
     // Let the opening's own work (the first save) pass before measuring motion.
@@ -298,38 +319,85 @@ async function once(workflow) {
   }
 }
 
+// The same views and motions over the floor's page in the bare window.
+async function floorOnce(workflow, bare) {
+  const home = makeHome();
+  const session = await launchBareWindow(bare, Builder, home);
+  try {
+    const { driver } = session;
+    await driver.manage().setTimeouts({ script: 120000 });
+    await driver.executeScript(floorSceneScript, workflow);
+    await driver.sleep(1500);
+    const result = {};
+    for (const view of VIEWS) {
+      if (view.key === "actual") {
+        await wheel(driver, "zoomTo", 18);
+        await driver.sleep(1500);
+      }
+      result[view.key] = await measureMotion(driver, view);
+    }
+    return result;
+  } finally {
+    await session.quit();
+    home.remove();
+  }
+}
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 if (!existsSync(binary)) throw new Error(`no app binary at ${binary} (set VELLARION_BINARY)`);
 const workflow = await buildWorkflow();
+const bare = buildBareWindow();
+// VELLARION_BASELINE names another build of the app, measured in the same
+// runs (interleaved) and reported after the first.
+const baseline = process.env.VELLARION_BASELINE;
 const results = [];
+const baselineResults = [];
+const floors = [];
 for (let i = 0; i < runs; i++) {
-  results.push(await once(workflow));
+  floors.push(await floorOnce(workflow, bare));
+  if (verbose) console.error(`floor ${i + 1}`, JSON.stringify(floors.at(-1)));
+  results.push(await once(workflow, binary));
   if (verbose) console.error(`run ${i + 1}`, JSON.stringify(results.at(-1)));
+  if (baseline) {
+    baselineResults.push(await once(workflow, baseline));
+    if (verbose) console.error(`baseline ${i + 1}`, JSON.stringify(baselineResults.at(-1)));
+  }
+}
+
+function report(name, results) {
+  console.log(`== ${name}`);
+
+  console.log(`runs: ${runs}; workflow: ${NODE_COUNT} nodes, ${EDGE_COUNT} edges; medians over the runs`);
+  const opened = results.map((r) => r.open);
+  console.log(
+    `open from the home page to all visible nodes drawn: ${median(opened.map((o) => o.ms)).toFixed(0)} ms ` +
+      `(${median(opened.map((o) => o.nodes))} nodes, ${median(opened.map((o) => o.edges))} edges drawn; ` +
+      `runs: ${opened.map((o) => o.ms.toFixed(0)).join(", ")})`,
+  );
+  for (const view of VIEWS) {
+    const of = results.map((r) => r[view.key]);
+    const floorOf = floors.map((r) => r[view.key]);
+    const [nodes, edges] = of[0].drawn;
+    console.log(`${view.label} (${nodes} nodes and ${edges} edges drawn at the end):`);
+    for (const [key, label] of [
+      ["wheelPan", "wheel pan"],
+      ["wheelZoom", "Ctrl+wheel zoom"],
+      ["drag", "drag pan"],
+    ].filter(([key]) => MOTIONS.includes(key))) {
+      const m = (field) => median(of.map((r) => r[key][field]));
+      const f = (field) => median(floorOf.map((r) => r[key][field]));
+      const ratio = (field) => `${(m(field) / f(field)).toFixed(2)}x`;
+      console.log(
+        `  ${label.padEnd(16)} frame time median ${ms(m("median"))} (${ratio("median")} the floor's ${ms(f("median"))}), ` +
+          `p95 ${ms(m("p95"))} (${ratio("p95")}), max ${ms(m("max"))}, ` +
+          `dropped frames ${(m("dropped") * 100).toFixed(1)}% (floor ${(f("dropped") * 100).toFixed(1)}%) ` +
+          `(${m("frames")} frames, ${m("moved")} of them moved, ${m("inputs")} inputs)`,
+      );
+    }
+  }
 }
 
 const ms = (x) => `${x.toFixed(1)} ms`;
-console.log(`runs: ${runs}; workflow: ${NODE_COUNT} nodes, ${EDGE_COUNT} edges; medians over the runs`);
-const opened = results.map((r) => r.open);
-console.log(
-  `open from the home page to all visible nodes drawn: ${median(opened.map((o) => o.ms)).toFixed(0)} ms ` +
-    `(${median(opened.map((o) => o.nodes))} nodes, ${median(opened.map((o) => o.edges))} edges drawn; ` +
-    `runs: ${opened.map((o) => o.ms.toFixed(0)).join(", ")})`,
-);
-for (const view of VIEWS) {
-  const of = results.map((r) => r[view.key]);
-  const [nodes, edges] = of[0].drawn;
-  console.log(`${view.label} (${nodes} nodes and ${edges} edges drawn at the end):`);
-  for (const [key, label] of [
-    ["wheelPan", "wheel pan"],
-    ["wheelZoom", "Ctrl+wheel zoom"],
-    ["drag", "drag pan"],
-  ]) {
-    const m = (field) => median(of.map((r) => r[key][field]));
-    console.log(
-      `  ${label.padEnd(16)} frame time median ${ms(m("median"))}, p95 ${ms(m("p95"))}, max ${ms(m("max"))}, ` +
-        `dropped frames ${(m("dropped") * 100).toFixed(1)}% ` +
-        `(${m("frames")} frames, ${m("moved")} of them moved, ${m("inputs")} inputs)`,
-    );
-  }
-}
+report(binary, results);
+if (baseline) report(baseline, baselineResults);

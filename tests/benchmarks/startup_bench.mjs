@@ -1,11 +1,13 @@
-// Start-up benchmark: time from launching the program to the first render of
-// its page, for Vellarion and for a bare WebKitGTK window showing an empty
-// page from a custom scheme (the engine's floor), in the same run. Both are
-// launched the same way, by WebKitWebDriver, so the driver's own cost is in
-// both figures. Also reports the resident memory of each program's process
-// tree (UI process + web processes) once rendered.
+// Start-up benchmark: time from launching the program to its first page
+// painted (the home page for Vellarion; for the engine's floor, a bare
+// WebKitGTK window showing a one-line page from a custom scheme), in the same
+// run. Both are launched the same way, by WebKitWebDriver, so the driver's own
+// cost is in both figures, and measured the same way: the page's heading
+// (`#root main h1`) exists, then two animation frames pass. Also reports the
+// memory of the web process at rest and of the whole process tree.
 //
 //   node tests/benchmarks/startup_bench.mjs [runs]   (under xvfb-run)
+//   VELLARION_BASELINE=<another build of the app> adds it to the same run.
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -50,16 +52,29 @@ function descendants(pid) {
   return all;
 }
 
-function rssKiB(pids) {
+function statusKiB(pids, field) {
   let total = 0;
   for (const pid of pids) {
     try {
-      const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+      const m = new RegExp(`${field}:\\s+(\\d+)`).exec(readFileSync(`/proc/${pid}/status`, "utf8"));
       if (m) total += Number(m[1]);
     } catch {}
   }
   return total;
 }
+
+const isWebProcess = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces");
+  } catch {
+    return false;
+  }
+};
+
+const marker = "#root main h1";
+// Seconds after the paint at which the memory is read: the app has fetched
+// its later pages in the background by then.
+const restSeconds = 3;
 
 async function once(binary, browserName, port) {
   const home = mkdtempSync(path.join(tmpdir(), "vellarion-bench-"));
@@ -76,29 +91,53 @@ async function once(binary, browserName, port) {
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({ browserName, "webkitgtk:browserOptions": { binary, args: ["--automation"] } })
       .build();
-    await driver.wait(until.elementLocated(By.css('#root [data-testid="app-ready"]')), 30000);
+    await driver.wait(until.elementLocated(By.css(marker)), 30000, undefined, 5);
+    // In the page's own clock too (from its navigation start), without the
+    // driver's round trips.
+    const inPage = await driver.executeAsyncScript(
+      "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));",
+    );
     const elapsed = performance.now() - started;
-    await new Promise((r) => setTimeout(r, 500));
-    const memory = rssKiB(descendants(driverProcess.pid));
+    await new Promise((r) => setTimeout(r, restSeconds * 1000));
+    const pids = descendants(driverProcess.pid);
+    const web = pids.filter(isWebProcess);
+    const memory = {
+      tree: statusKiB(pids, "VmRSS"),
+      web: statusKiB(web, "VmRSS"),
+      webAnon: statusKiB(web, "RssAnon"),
+    };
     await driver.quit().catch(() => {});
-    return { elapsed, memory };
+    return { elapsed, inPage, memory };
   } finally {
     driverProcess.kill();
   }
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const results = { app: [], bare: [] };
+const programs = [
+  ["bare", bare, "Bare"],
+  ["app", app, "Vellarion"],
+  ...(process.env.VELLARION_BASELINE ? [["baseline", process.env.VELLARION_BASELINE, "Vellarion"]] : []),
+];
+const results = Object.fromEntries(programs.map(([name]) => [name, []]));
 for (let i = 0; i < runs; i++) {
-  for (const [name, binary, browserName] of [["bare", bare, "Bare"], ["app", app, "Vellarion"]]) {
+  for (const [name, binary, browserName] of programs) {
     results[name].push(await once(binary, browserName, await freePort()));
-    if (process.env.BENCH_VERBOSE) console.error(name, i, results[name].at(-1));
+    if (process.env.BENCH_VERBOSE) console.error(name, i, JSON.stringify(results[name].at(-1)));
   }
 }
-const t = (name) => median(results[name].map((r) => r.elapsed));
-const m = (name) => median(results[name].map((r) => r.memory));
-console.log(`runs: ${runs}`);
-console.log(`bare WebKitGTK window: first render ${t("bare").toFixed(0)} ms, ${(m("bare") / 1024).toFixed(0)} MiB`);
-console.log(`Vellarion:             first render ${t("app").toFixed(0)} ms, ${(m("app") / 1024).toFixed(0)} MiB`);
-console.log(`ratio (app / bare): time ${(t("app") / t("bare")).toFixed(2)}, memory ${(m("app") / m("bare")).toFixed(2)}`);
+const figure = (name, pick) => median(results[name].map(pick));
+const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
+console.log(`runs: ${runs}; painted = ${marker} exists + 2 animation frames; memory ${restSeconds} s later`);
+for (const [name] of programs) {
+  const r = (pick) => figure(name, pick);
+  const ratio = (pick) => (r(pick) / figure("bare", pick)).toFixed(2);
+  console.log(
+    `${name.padEnd(9)} painted ${r((x) => x.elapsed).toFixed(0)} ms (${ratio((x) => x.elapsed)}x), ` +
+      `in page ${r((x) => x.inPage).toFixed(0)} ms (${ratio((x) => x.inPage)}x); ` +
+      `web process ${mib(r((x) => x.memory.web))} (${ratio((x) => x.memory.web)}x), ` +
+      `anonymous ${mib(r((x) => x.memory.webAnon))} (${ratio((x) => x.memory.webAnon)}x); ` +
+      `process tree ${mib(r((x) => x.memory.tree))} (${ratio((x) => x.memory.tree)}x)`,
+  );
+}
 if (!existsSync(app)) console.log(`(no app binary at ${app})`);

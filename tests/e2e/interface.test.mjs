@@ -1,7 +1,10 @@
 // The interface's frame in the real app: its routes and their reload, and
 // the settings record that outlives a restart.
 import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import path from "node:path";
 import { test } from "node:test";
+import { fileURLToPath } from "node:url";
 import { By, until } from "selenium-webdriver";
 import { launchApp, makeHome } from "./harness.mjs";
 
@@ -33,6 +36,33 @@ test("routes: links, reloads, and the paths that lead home", async () => {
       await driver.get("vellarion://localhost" + away);
       await driver.wait(async () => (await driver.executeScript("return location.pathname")) === "/", 10000);
       await driver.wait(until.elementLocated(greeting), 10000);
+    }
+  } finally {
+    await app.quit();
+    home.remove();
+  }
+});
+
+// The start-up script holds the home page; the other pages are chunks the
+// page fetches later, from the app scheme like the start-up script.
+test("every chunk of the built interface is served by the app scheme", async () => {
+  const dist = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../interface/dist/assets");
+  const scripts = readdirSync(dist).filter((name) => name.endsWith(".js"));
+  assert.ok(scripts.some((name) => name.startsWith("CanvasPage-")), "the canvas page is a chunk of its own");
+  const home = makeHome();
+  const app = await launchApp(home);
+  try {
+    const { driver } = app;
+    for (const name of scripts) {
+      const reply = await driver.executeAsyncScript(
+        `const [url, done] = arguments;
+         fetch(url).then(async (res) => done({ status: res.status, type: res.headers.get("content-type"), body: await res.text() }),
+                         (err) => done({ status: -1, body: String(err) }));`,
+        `/assets/${name}`,
+      );
+      assert.equal(reply.status, 200, name);
+      assert.match(reply.type ?? "", /^text\/javascript/, name);
+      assert.equal(reply.body, readFileSync(path.join(dist, name), "utf8"), name);
     }
   } finally {
     await app.quit();

@@ -1,5 +1,4 @@
 import { useEffect } from "react";
-import { toast } from "sonner";
 import { openChangelog } from "../changelog";
 import { runningVersion } from "./runningVersion";
 
@@ -18,14 +17,18 @@ export function usePostUpdateNotice(
       .then((version) => {
         if (!active || version === lastSeenVersion) return;
         if (lastSeenVersion) {
-          toast.success(`Updated to v${version}`, {
-            description: "See what's new in this release.",
-            action: {
-              label: "View changelog",
-              onClick: () => void openChangelog(version).catch(() => {}),
-            },
-            duration: 6000,
-          });
+          // The toast library is not in the start-up script; the toaster
+          // shows a toast made before it mounted.
+          void import("sonner").then(({ toast }) =>
+            toast.success(`Updated to v${version}`, {
+              description: "See what's new in this release.",
+              action: {
+                label: "View changelog",
+                onClick: () => void openChangelog(version).catch(() => {}),
+              },
+              duration: 6000,
+            }),
+          );
         }
         setLastSeenVersion(version);
       })

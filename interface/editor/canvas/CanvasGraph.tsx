@@ -18,6 +18,7 @@ import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
 import { isDialogOpen } from "./domQueries";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
+import { ViewMotionMarker } from "./ViewMotionMarker";
 import { MAX_ZOOM, MIN_ZOOM } from "./zoomLimits";
 
 export type CanvasGraphProps = GraphChangeHandlers & {
@@ -120,6 +121,7 @@ function CanvasGraphComponent({
         nodeColor={minimapNodeColor}
         maskColor="rgba(0,0,0,0.3)"
       />
+      <ViewMotionMarker />
     </ReactFlow>
   );
 }

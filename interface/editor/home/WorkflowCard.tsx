@@ -1,24 +1,23 @@
-import { useId } from "react";
-import type { KeyboardEvent, SyntheticEvent } from "react";
+import { lazy, Suspense, useId } from "react";
+import type { KeyboardEvent } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
-import { Button } from "../../app/ui/button";
-import {
-  DropdownMenu,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuSeparator,
-  DropdownMenuTrigger,
-} from "../../app/ui/dropdown-menu";
 import { icons } from "../../app/ui/icons";
 import type { ProjectRecord } from "../types";
 import { useInlineRename } from "../useInlineRename";
 import { formatRelativeTime } from "./formatRelativeTime";
+import { keepFromCard, MenuButton } from "./WorkflowCardMenuButton";
+
+// The menu and its popup library are not needed to draw the page; they load
+// right after it (with the later pages). Until then the button stands alone.
+const WorkflowCardMenu = lazy(() =>
+  import("./WorkflowCardMenu").then((m) => ({ default: m.WorkflowCardMenu })),
+);
+
+function MenuButtonStandIn() {
+  return <MenuButton />;
+}
 
 const BranchIcon = icons["git-branch"];
-const EllipsisIcon = icons.ellipsis;
-const PencilIcon = icons.pencil;
-const CopyIcon = icons.copy;
-const TrashIcon = icons["trash-2"];
 
 export type WorkflowCardProps = {
   workflow: ProjectRecord;
@@ -34,12 +33,6 @@ const RENAME_FOCUS_DELAY_MS = 50;
 
 function nodeCountText(count: number): string {
   return `${count} ${count === 1 ? "node" : "nodes"}`;
-}
-
-// Presses on the menu and its button belong to the menu, not to the card
-// (React passes events from the menu's portal up to the card too).
-function keepFromCard(event: SyntheticEvent) {
-  event.stopPropagation();
 }
 
 /** One saved workflow, as a grid card or a list row. */
@@ -88,35 +81,13 @@ export function WorkflowCard({
   );
 
   const menu = (
-    <DropdownMenu>
-      <DropdownMenuTrigger asChild>
-        <Button
-          variant="ghost"
-          size="icon-xs"
-          aria-label="Workflow actions"
-          onClick={keepFromCard}
-          onDoubleClick={keepFromCard}
-          className="opacity-0 group-hover:opacity-100 data-[state=open]:opacity-100"
-        >
-          <EllipsisIcon />
-        </Button>
-      </DropdownMenuTrigger>
-      <DropdownMenuContent align="end" onClick={keepFromCard} onDoubleClick={keepFromCard}>
-        <DropdownMenuItem onSelect={rename.start}>
-          <PencilIcon />
-          Rename
-        </DropdownMenuItem>
-        <DropdownMenuItem onSelect={() => onDuplicate(workflow.id)}>
-          <CopyIcon />
-          Duplicate
-        </DropdownMenuItem>
-        <DropdownMenuSeparator />
-        <DropdownMenuItem variant="destructive" onSelect={() => onDelete(workflow.id)}>
-          <TrashIcon className="text-current" />
-          Delete
-        </DropdownMenuItem>
-      </DropdownMenuContent>
-    </DropdownMenu>
+    <Suspense fallback={<MenuButtonStandIn />}>
+      <WorkflowCardMenu
+        onRename={rename.start}
+        onDuplicate={() => onDuplicate(workflow.id)}
+        onDelete={() => onDelete(workflow.id)}
+      />
+    </Suspense>
   );
 
   const cardProps = {

@@ -1,0 +1,45 @@
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "../../app/ui/dropdown-menu";
+import { icons } from "../../app/ui/icons";
+import { keepFromCard, MenuButton } from "./WorkflowCardMenuButton";
+
+const PencilIcon = icons.pencil;
+const CopyIcon = icons.copy;
+const TrashIcon = icons["trash-2"];
+
+type WorkflowCardMenuProps = {
+  onRename: () => void;
+  onDuplicate: () => void;
+  onDelete: () => void;
+};
+
+/** A workflow card's menu: rename, duplicate, delete. */
+export function WorkflowCardMenu({ onRename, onDuplicate, onDelete }: WorkflowCardMenuProps) {
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <MenuButton />
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end" onClick={keepFromCard} onDoubleClick={keepFromCard}>
+        <DropdownMenuItem onSelect={onRename}>
+          <PencilIcon />
+          Rename
+        </DropdownMenuItem>
+        <DropdownMenuItem onSelect={onDuplicate}>
+          <CopyIcon />
+          Duplicate
+        </DropdownMenuItem>
+        <DropdownMenuSeparator />
+        <DropdownMenuItem variant="destructive" onSelect={onDelete}>
+          <TrashIcon className="text-current" />
+          Delete
+        </DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
