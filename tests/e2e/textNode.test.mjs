@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import { after, afterEach, before, test } from "node:test";
 import { By, Origin } from "selenium-webdriver";
+import { canvasActions } from "./canvasActions.mjs";
 import { startFalService } from "./fakes/falService.mjs";
 import {
   centreOf,
@@ -168,11 +169,7 @@ test("typed text and an image run a language model through the router; its Markd
   assert.ok(input.image_urls[0].startsWith(`${fake.url}/files/${stored.split("/")[0]}/`), input.image_urls[0]);
 
   // The full-screen viewer shows the text as Markdown.
-  const body = await driver.findElement(nodeCss(llm, "[data-node-body]"));
-  await driver.actions().move({ origin: body }).perform();
-  const fullscreen = await driver.findElement(nodeCss(llm, "button[title='Fullscreen']"));
-  await driver.wait(async () => (await fullscreen.getCssValue("opacity")) !== "0", 5000).catch(() => {});
-  await driver.actions().move({ origin: fullscreen }).click().perform();
+  await (await canvasActions({ driver }, WORKFLOW).hoverButton(llm, "Fullscreen")).click();
   const viewer = await driver.wait(async () => (await driver.findElements(By.css("[data-testid='text-viewer'] [role='dialog']")))[0], 5000, "no viewer");
   const heading = await driver.wait(async () => (await viewer.findElements(By.css(".markdown-prose h1")))[0], 5000, "no heading");
   assert.equal(await heading.getText(), "A fox");

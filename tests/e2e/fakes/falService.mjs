@@ -553,6 +553,24 @@ export async function startFalService({ port = FAL_PORT } = {}) {
         rmSync(folder, { recursive: true, force: true });
       }
     },
+    /** Serves a real MP4 of three seconds (H.264, by GStreamer) at `<url>/files/<name>`. */
+    addMp4(name) {
+      const folder = mkdtempSync(path.join(os.tmpdir(), "fal-mp4-"));
+      const file = path.join(folder, "clip.mp4");
+      try {
+        execFileSync("gst-launch-1.0", [
+          "-q",
+          ..."videotestsrc num-buffers=90 ! video/x-raw,width=160,height=120,framerate=30/1 ! x264enc speed-preset=ultrafast ! h264parse ! mp4mux faststart=true !".split(
+            " ",
+          ),
+          "filesink",
+          `location=${file}`,
+        ]);
+        return this.addFile(name, readFileSync(file), "video/mp4");
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
     /** The log entries of one route. */
     requests(routeName) {
       return state.log.filter((entry) => entry.route === routeName);
