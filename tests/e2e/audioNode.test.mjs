@@ -8,16 +8,8 @@ import path from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startFalService } from "./fakes/falService.mjs";
-import {
-  centreOf,
-  clickText,
-  createWorkflow,
-  dragBetween,
-  launchApp,
-  makeHome,
-  readStoredJson,
-  waitForText,
-} from "./harness.mjs";
+import { canvasActions, nodeCss } from "./canvasActions.mjs";
+import { clickText, createWorkflow, launchApp, makeHome, waitForText } from "./harness.mjs";
 import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
 
 const FAL_KEY = "fal-e2e-audio-key";
@@ -30,6 +22,8 @@ let home;
 let stopKeyring;
 let app;
 let driver;
+const session = {};
+const canvas = canvasActions(session, WORKFLOW);
 
 before(async () => {
   fake = await startFalService();
@@ -37,6 +31,7 @@ before(async () => {
   stopKeyring = startPrivateKeyring(home);
   app = await launchApp(home);
   driver = app.driver;
+  session.driver = driver;
   await driver.manage().window().setRect({ x: 0, y: 0, width: 1920, height: 1080 });
   await storeFalKey(app, FAL_KEY);
   await createWorkflow(driver, WORKFLOW);
@@ -54,8 +49,6 @@ afterEach(() => {
   fake.reset();
 });
 
-const nodeCss = (id, css = "") => By.css(`.react-flow__node[data-id="${id}"] ${css}`);
-
 async function sql(query) {
   await app.invoke("plugin:sql|load", { db: DB });
   const reply = await app.invoke("plugin:sql|select", { db: DB, query, values: [] });
@@ -63,49 +56,8 @@ async function sql(query) {
   return JSON.parse(reply.body);
 }
 
-function audioNodeIds() {
-  return driver.executeScript(
-    `return [...document.querySelectorAll(".react-flow__node-AudioNode")].map((n) => n.dataset.id);`,
-  );
-}
-
-async function storedData(id) {
-  const stored = await readStoredJson(driver, "vellarion-projects");
-  return stored?.state.projects.find((p) => p.name === WORKFLOW)?.nodes.find((n) => n.id === id)?.data;
-}
-
-async function waitForData(id, check, message) {
-  let data;
-  await driver.wait(async () => check((data = await storedData(id))), 20000, () => `${message}: ${JSON.stringify(data)}`);
-  return data;
-}
-
-async function select(id) {
-  await (await driver.findElement(nodeCss(id, "[data-node-body]"))).click();
-  await driver.wait(
-    async () => (await driver.findElement(nodeCss(id, "[data-node-controls]")).getCssValue("opacity")) === "1",
-    5000,
-    "the controls did not show",
-  );
-}
-
-// Adds an audio node with its key, moves it by (dx, dy) and selects it.
-async function addAudioNode(dx, dy) {
-  const earlier = await audioNodeIds();
-  await driver.actions().sendKeys("a").perform();
-  let id;
-  await driver.wait(async () => (id = (await audioNodeIds()).find((n) => !earlier.includes(n))), 10000, "no new audio node");
-  const body = await driver.wait(async () => (await driver.findElements(nodeCss(id, "[data-node-body]")))[0], 10000);
-  await driver.wait(
-    async () => driver.executeScript("return arguments[0].closest('.react-flow__node').style.visibility !== 'hidden'", body),
-    10000,
-    "the node is not drawn",
-  );
-  const from = await centreOf(driver, body);
-  await dragBetween(driver, from, { x: from.x + dx, y: from.y + dy });
-  await select(id);
-  return id;
-}
+const { waitForData } = canvas;
+const addAudioNode = (dx, dy) => canvas.addNode("a", "AudioNode", dx, dy);
 
 async function runWithPrompt(id, prompt) {
   await (await driver.findElement(nodeCss(id, "textarea[aria-label='Prompt']"))).sendKeys(prompt);

@@ -38,17 +38,20 @@ after(() => {
 // coordinates (from its transform) and its rectangle in the window.
 function shownNodes(driver) {
   return driver.executeScript(`
-    return [...document.querySelectorAll(".react-flow__node")].map((element) => {
-      const [x, y] = /translate\\(([-\\d.]+)px, ([-\\d.]+)px\\)/.exec(element.style.transform).slice(1).map(Number);
+    // A node the graph library has not placed yet has no position to give.
+    return [...document.querySelectorAll(".react-flow__node")].flatMap((element) => {
+      const placed = /translate\\(([-\\d.]+)px, ([-\\d.]+)px\\)/.exec(element.style.transform);
+      if (!placed) return [];
+      const [x, y] = placed.slice(1).map(Number);
       const r = element.getBoundingClientRect();
-      return {
+      return [{
         id: element.dataset.id,
         kind: [...element.classList].find((c) => c.startsWith("react-flow__node-")).slice(17),
         title: element.querySelector("[data-node-title]")?.textContent ?? "",
         x, y,
         left: r.left, top: r.top,
         selected: element.classList.contains("selected"),
-      };
+      }];
     });`);
 }
 

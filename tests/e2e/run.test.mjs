@@ -359,7 +359,7 @@ test("the saved image is copied to the clipboard and shown full screen", async (
 
 test("an output not saved yet shows from its remote address, and its copy is refused", async () => {
   fake.replyNext("download", { status: 500, text: "gone" });
-  const id = await addNode("i", "ImageNode", 540, -460);
+  const id = await addNode("i", "ImageNode", 540, 0);
   await typePrompt(id, "not kept");
   await (await runButton(id)).click();
   const data = await waitForData(id, (d) => d?.runState === "success", "the run did not succeed");

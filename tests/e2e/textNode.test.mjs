@@ -6,17 +6,9 @@
 import assert from "node:assert/strict";
 import { after, afterEach, before, test } from "node:test";
 import { By, Origin } from "selenium-webdriver";
-import { canvasActions } from "./canvasActions.mjs";
+import { canvasActions, nodeCss } from "./canvasActions.mjs";
 import { startFalService } from "./fakes/falService.mjs";
-import {
-  centreOf,
-  createWorkflow,
-  dragBetween,
-  launchApp,
-  makeHome,
-  readStoredJson,
-  waitForText,
-} from "./harness.mjs";
+import { createWorkflow, launchApp, makeHome, waitForText } from "./harness.mjs";
 import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
 import { installUrlRecorder, readRecordedUrls } from "./urlRecorder.mjs";
 
@@ -31,6 +23,8 @@ let stopKeyring;
 let app;
 let driver;
 let recorded;
+const session = {};
+const canvas = canvasActions(session, WORKFLOW);
 
 before(async () => {
   fake = await startFalService();
@@ -39,6 +33,7 @@ before(async () => {
   stopKeyring = startPrivateKeyring(home);
   app = await launchApp(home);
   driver = app.driver;
+  session.driver = driver;
   await driver.manage().window().setRect({ x: 0, y: 0, width: 1920, height: 1080 });
   await storeFalKey(app, FAL_KEY);
   await createWorkflow(driver, WORKFLOW);
@@ -55,71 +50,7 @@ afterEach(() => {
   assert.deepEqual(fake.violations, [], "the web view would have blocked a request");
 });
 
-const nodeCss = (id, css = "") => By.css(`.react-flow__node[data-id="${id}"] ${css}`);
-
-function nodeIds(kind) {
-  return driver.executeScript(
-    `return [...document.querySelectorAll(".react-flow__node-${kind}")].map((n) => n.dataset.id);`,
-  );
-}
-
-async function project() {
-  const stored = await readStoredJson(driver, "vellarion-projects");
-  return stored?.state.projects.find((p) => p.name === WORKFLOW);
-}
-
-async function waitForData(id, check, message) {
-  let data;
-  await driver.wait(
-    async () => check((data = (await project())?.nodes.find((n) => n.id === id)?.data)),
-    20000,
-    () => `${message}: ${JSON.stringify(data)}`,
-  );
-  return data;
-}
-
-async function select(id) {
-  await (await driver.findElement(nodeCss(id, "[data-node-body]"))).click();
-  await driver.wait(
-    async () => (await driver.findElement(nodeCss(id, "[data-node-header]")).getCssValue("opacity")) === "1",
-    5000,
-    "the header did not show",
-  );
-}
-
-// Adds a node with its key and moves it by (dx, dy) by its header (a text
-// node's body does not move it).
-async function addNode(key, kind, dx, dy) {
-  const before = await nodeIds(kind);
-  // Keys typed into a field are the field's, not the canvas's.
-  await driver.executeScript("document.activeElement?.blur()");
-  await driver.actions().sendKeys(key).perform();
-  let id;
-  await driver.wait(async () => (id = (await nodeIds(kind)).find((n) => !before.includes(n))), 10000, `no new ${kind}`);
-  await driver.wait(
-    async () => driver.executeScript(
-      `const n = document.querySelector('.react-flow__node[data-id="${id}"]'); return n && n.style.visibility !== 'hidden';`),
-    10000,
-    "the node is not drawn",
-  );
-  await select(id);
-  const header = await driver.findElement(nodeCss(id, "[data-node-header] [data-node-title]"));
-  const from = await centreOf(driver, header);
-  await dragBetween(driver, from, { x: from.x + dx, y: from.y + dy });
-  await select(id);
-  return id;
-}
-
-async function connect(sourceId, targetId, port) {
-  const output = await driver.findElement(nodeCss(sourceId, ".react-flow__handle.source"));
-  const input = await driver.findElement(nodeCss(targetId, `[data-handleid="port:${port}"]`));
-  await dragBetween(driver, await centreOf(driver, output), await centreOf(driver, input));
-  await driver.wait(
-    async () => (await project()).edges.some((e) => e.source === sourceId && e.target === targetId),
-    10000,
-    `the edge into ${port} was not made`,
-  );
-}
+const { waitForData, select, addNode, connect, hoverButton } = canvas;
 
 test("typed text and an image run a language model through the router; its Markdown links open outside the window", async () => {
   // An image to read: the image node's own run, saved as a local file.
@@ -169,7 +100,7 @@ test("typed text and an image run a language model through the router; its Markd
   assert.ok(input.image_urls[0].startsWith(`${fake.url}/files/${stored.split("/")[0]}/`), input.image_urls[0]);
 
   // The full-screen viewer shows the text as Markdown.
-  await (await canvasActions({ driver }, WORKFLOW).hoverButton(llm, "Fullscreen")).click();
+  await (await hoverButton(llm, "Fullscreen")).click();
   const viewer = await driver.wait(async () => (await driver.findElements(By.css("[data-testid='text-viewer'] [role='dialog']")))[0], 5000, "no viewer");
   const heading = await driver.wait(async () => (await viewer.findElements(By.css(".markdown-prose h1")))[0], 5000, "no heading");
   assert.equal(await heading.getText(), "A fox");
