@@ -4,16 +4,17 @@ import { Button } from "../../app/ui/button";
 import { icons, type IconComponent } from "../../app/ui/icons";
 import { stopPointerDown } from "./stopPointerDown";
 
-// Squares of 8 px in rgb(55, 65, 81) at 20 % on transparent, a 16 px tile.
-// An image tile, not a gradient: the web view paints a repeated image
-// cheaply, where a gradient pattern over a canvas of many nodes costs most
-// of each frame. The strength is in the colour, not in an opacity, which
-// would paint each checkerboard into a layer of its own.
+// Squares of 8 px in rgb(55, 65, 81) at 20 % on transparent, a 16 px tile,
+// drawn from a 32 px picture so that it stays sharp at larger interface
+// scales. A bitmap, not a gradient or an SVG: the web view repeats a decoded
+// bitmap cheaply, where it draws a gradient pattern or an SVG picture again
+// for every node at every frame, most of a frame's cost on a canvas of many
+// nodes. The strength is in the colour, not in an opacity, which would paint
+// each checkerboard into a layer of its own.
 const checkerTile =
-  "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>" +
-  "<path d='M0 0h8v8H0zM8 8h8v8H8z' fill='rgb(55,65,81)' fill-opacity='0.2'/></svg>";
+  "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAAAOElEQVR42u3QMQ0AMAwDQXPq0DkQwp9MQWTI0LP0+8m51WdSpgMAAAAAAABYB3gQAAAAAADge8ADekD4ECcz5hUAAAAASUVORK5CYII=";
 const checkerboard: CSSProperties = {
-  backgroundImage: `url("data:image/svg+xml,${encodeURIComponent(checkerTile)}")`,
+  backgroundImage: `url("${checkerTile}")`,
   backgroundSize: "1rem 1rem",
 };
 
