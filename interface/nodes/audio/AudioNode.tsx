@@ -8,7 +8,7 @@ import { EmptyPreview, SavedMark, textOrNull } from "../generation/bodyParts";
 import { GenerationNode } from "../generation/GenerationNode";
 import { sameNodeProps } from "../sameNodeProps";
 import { AudioPlayer } from "./AudioPlayer";
-import { audioNodeSpec } from "./audioNodeSpec";
+import { audioNodeProfile } from "./audioNodeProfile";
 import { isVoiceCloneRef } from "./audioRunRules";
 import { VoiceLine } from "./VoiceLine";
 
@@ -52,7 +52,7 @@ function AudioNodeComponent({ id, data, selected }: NodeProps<AudioFlowNode>) {
       id={id}
       data={data}
       selected={selected}
-      spec={audioNodeSpec}
+      profile={audioNodeProfile}
       renderBody={({ model }) => <AudioBody id={id} data={data} model={model} />}
     />
   );

@@ -8,7 +8,7 @@ import { nodeHoverGroup } from "../nodeHover";
 import { OutputPortHandle } from "../OutputPortHandle";
 import type { UpstreamPreview } from "./collectUpstreamInputs";
 import { ErrorLine } from "./ErrorLine";
-import type { GenerationNodeSpec } from "./generationLook";
+import type { GenerationNodeProfile } from "./generationLook";
 import { ModelMenu } from "./ModelMenu";
 import { ProgressBar } from "./ProgressBar";
 import { PromptArea } from "./PromptArea";
@@ -28,7 +28,7 @@ export type GenerationNodeProps = {
   id: string;
   data: GeneratorNodeData;
   selected: boolean;
-  spec: GenerationNodeSpec;
+  profile: GenerationNodeProfile;
   /** The kind's body: preview, player or text, drawn inside the bordered box. */
   renderBody: (context: GenerationBodyContext) => ReactNode;
   /** Classes of the body box (a checkerboard, a fixed height). */
@@ -54,10 +54,14 @@ function panelVisibility(selected: boolean, hiddenShift: string): string {
       );
 }
 
-function bodyBorder(data: GeneratorNodeData, selected: boolean, spec: GenerationNodeSpec): string {
+function bodyBorder(
+  data: GeneratorNodeData,
+  selected: boolean,
+  profile: GenerationNodeProfile,
+): string {
   if (data.runState === "error") return "border-red-500/50";
-  if (data.runState === "running") return spec.look.runningBorder;
-  return selected ? spec.look.accentBorder : "border-zinc-800";
+  if (data.runState === "running") return profile.look.runningBorder;
+  return selected ? profile.look.accentBorder : "border-zinc-800";
 }
 
 /**
@@ -69,19 +73,19 @@ export function GenerationNode({
   id,
   data,
   selected,
-  spec,
+  profile,
   renderBody,
   bodyClassName,
   headerAccessory,
   showControls = true,
   disabledKeys,
 }: GenerationNodeProps) {
-  const node = useGenerationNode(id, data, spec.rules);
-  const { look } = spec;
+  const node = useGenerationNode(id, data, profile.rules);
+  const { look } = profile;
   const Icon = look.icon;
   const title = typeof data.title === "string" ? data.title : "";
   const errorMessage = typeof data.errorMessage === "string" ? data.errorMessage : "";
-  const promptShown = spec.promptArea === "always" || node.hasPromptPort;
+  const promptShown = profile.promptArea === "always" || node.hasPromptPort;
 
   return (
     <div className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}>
@@ -113,7 +117,7 @@ export function GenerationNode({
           "relative rounded-2xl border bg-surface-node",
           // The progress bar is cut to the rounded corners while it shows.
           node.running && "overflow-hidden",
-          bodyBorder(data, selected, spec),
+          bodyBorder(data, selected, profile),
           bodyClassName,
         )}
       >
@@ -159,7 +163,7 @@ export function GenerationNode({
               label={node.modelLabel}
               isPreset={node.preset !== undefined}
               presets={node.presets}
-              browseType={spec.browseType}
+              browseType={profile.browseType}
               disabled={node.running}
               onChange={node.changeModel}
             />
@@ -170,7 +174,7 @@ export function GenerationNode({
               onCancel={node.cancel}
             />
           </div>
-          {errorMessage !== "" && <ErrorLine message={errorMessage} layout={spec.errorLine} />}
+          {errorMessage !== "" && <ErrorLine message={errorMessage} layout={profile.errorLine} />}
         </div>
       )}
 

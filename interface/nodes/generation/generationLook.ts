@@ -24,7 +24,7 @@ export type GenerationLook = {
  * rules, the model browser's kind, its look, and the two places where the
  * kinds' faces differ.
  */
-export type GenerationNodeSpec = {
+export type GenerationNodeProfile = {
   rules: GenerationRunRules;
   browseType: FalNodeType;
   look: GenerationLook;

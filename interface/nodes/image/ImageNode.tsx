@@ -4,7 +4,7 @@ import type { ImageFlowNode } from "../../editor/types";
 import { copyImageToClipboard, ImageLightbox } from "../../gallery";
 import { GenerationNode } from "../generation/GenerationNode";
 import { sameNodeProps } from "../sameNodeProps";
-import { imageNodeSpec } from "./imageNodeSpec";
+import { imageNodeProfile } from "./imageNodeProfile";
 import { ImagePreview } from "./ImagePreview";
 
 // The copy reports its outcome in a toast; an output not saved yet (a remote
@@ -17,7 +17,7 @@ function ImageNodeComponent({ id, data, selected }: NodeProps<ImageFlowNode>) {
       id={id}
       data={data}
       selected={selected}
-      spec={imageNodeSpec}
+      profile={imageNodeProfile}
       renderBody={({ preset, previews }) => (
         <ImagePreview
           data={data}

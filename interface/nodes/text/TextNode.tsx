@@ -8,7 +8,7 @@ import { sameNodeProps } from "../sameNodeProps";
 import { ModeToggle } from "./ModeToggle";
 import { connectedRouterKeys, disabledRouterKeys } from "./routerMediaHandles";
 import { TextBody } from "./TextBody";
-import { textNodeSpec } from "./textNodeSpec";
+import { textNodeProfile } from "./textNodeProfile";
 
 /** Switches the mode; leaving for typed text stops a run first, as the stop button does. */
 export function toggleTextInputMode(nodeId: string): void {
@@ -37,7 +37,7 @@ function TextNodeComponent({ id, data, selected }: NodeProps<TextFlowNode>) {
       id={id}
       data={data}
       selected={selected}
-      spec={textNodeSpec}
+      profile={textNodeProfile}
       bodyClassName="nodrag nopan h-80"
       headerAccessory={<ModeToggle textInputMode={textInputMode} onToggle={toggle} />}
       showControls={!textInputMode}

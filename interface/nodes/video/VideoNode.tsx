@@ -3,7 +3,7 @@ import { memo } from "react";
 import type { VideoFlowNode } from "../../editor/types";
 import { GenerationNode } from "../generation/GenerationNode";
 import { sameNodeProps } from "../sameNodeProps";
-import { videoNodeSpec } from "./videoNodeSpec";
+import { videoNodeProfile } from "./videoNodeProfile";
 import { VideoPreview } from "./VideoPreview";
 
 function VideoNodeComponent({ id, data, selected }: NodeProps<VideoFlowNode>) {
@@ -12,7 +12,7 @@ function VideoNodeComponent({ id, data, selected }: NodeProps<VideoFlowNode>) {
       id={id}
       data={data}
       selected={selected}
-      spec={videoNodeSpec}
+      profile={videoNodeProfile}
       renderBody={({ preset, previews }) => (
         <VideoPreview data={data} preset={preset} previews={previews} />
       )}

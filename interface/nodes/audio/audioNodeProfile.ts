@@ -1,8 +1,8 @@
 import { icons } from "../../app/ui/icons";
-import type { GenerationNodeSpec } from "../generation/generationLook";
+import type { GenerationNodeProfile } from "../generation/generationLook";
 import { audioRunRules } from "./audioRunRules";
 
-export const audioNodeSpec: GenerationNodeSpec = {
+export const audioNodeProfile: GenerationNodeProfile = {
   rules: audioRunRules,
   browseType: "audio",
   look: {

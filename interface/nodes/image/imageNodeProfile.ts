@@ -1,8 +1,8 @@
 import { icons } from "../../app/ui/icons";
-import type { GenerationNodeSpec } from "../generation/generationLook";
+import type { GenerationNodeProfile } from "../generation/generationLook";
 import { imageRunRules } from "./imageRunRules";
 
-export const imageNodeSpec: GenerationNodeSpec = {
+export const imageNodeProfile: GenerationNodeProfile = {
   rules: imageRunRules,
   browseType: "image",
   look: {

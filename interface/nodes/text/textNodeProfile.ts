@@ -1,8 +1,8 @@
 import { icons } from "../../app/ui/icons";
-import type { GenerationNodeSpec } from "../generation/generationLook";
+import type { GenerationNodeProfile } from "../generation/generationLook";
 import { textRunRules } from "./textRunRules";
 
-export const textNodeSpec: GenerationNodeSpec = {
+export const textNodeProfile: GenerationNodeProfile = {
   rules: textRunRules,
   browseType: "text",
   look: {

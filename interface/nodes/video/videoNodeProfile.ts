@@ -1,8 +1,8 @@
 import { icons } from "../../app/ui/icons";
-import type { GenerationNodeSpec } from "../generation/generationLook";
+import type { GenerationNodeProfile } from "../generation/generationLook";
 import { videoRunRules } from "./videoRunRules";
 
-export const videoNodeSpec: GenerationNodeSpec = {
+export const videoNodeProfile: GenerationNodeProfile = {
   rules: videoRunRules,
   browseType: "video",
   look: {
