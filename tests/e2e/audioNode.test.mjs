@@ -7,10 +7,9 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { startFalService } from "./fakes/falService.mjs";
+import { startFalSession } from "./falSession.mjs";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
-import { clickText, createWorkflow, launchApp, makeHome, waitForText } from "./harness.mjs";
-import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
+import { clickText, waitForText } from "./harness.mjs";
 
 const FAL_KEY = "fal-e2e-audio-key";
 const WORKFLOW = "Voices";
@@ -18,30 +17,18 @@ const DB = "sqlite:vellarion.db";
 const VOICE_ID = "VellarionClone20260309a1";
 
 let fake;
-let home;
-let stopKeyring;
+let session;
 let app;
 let driver;
-const session = {};
-const canvas = canvasActions(session, WORKFLOW);
+const canvas = canvasActions({ get driver() { return driver; } }, WORKFLOW);
 
 before(async () => {
-  fake = await startFalService();
-  home = makeHome();
-  stopKeyring = startPrivateKeyring(home);
-  app = await launchApp(home);
-  driver = app.driver;
-  session.driver = driver;
-  await driver.manage().window().setRect({ x: 0, y: 0, width: 1920, height: 1080 });
-  await storeFalKey(app, FAL_KEY);
-  await createWorkflow(driver, WORKFLOW);
+  session = await startFalSession({ key: FAL_KEY, workflow: WORKFLOW });
+  ({ fake, app, driver } = session);
 });
 
 after(async () => {
-  await app?.quit();
-  stopKeyring?.();
-  home?.remove();
-  await fake?.close();
+  await session?.close();
 });
 
 afterEach(() => {

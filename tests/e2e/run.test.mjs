@@ -12,45 +12,31 @@ import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { startFalService } from "./fakes/falService.mjs";
+import { startFalSession } from "./falSession.mjs";
 import {
   centreOf,
   clickText,
-  createWorkflow,
   dragBetween,
-  launchApp,
-  makeHome,
   readStoredJson,
   waitForText,
 } from "./harness.mjs";
-import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
 
 const FAL_KEY = "fal-e2e-run-key";
 const WORKFLOW = "Runs";
 
 let fake;
 let home;
-let stopKeyring;
+let session;
 let app;
 let driver;
 
 before(async () => {
-  fake = await startFalService();
-  home = makeHome();
-  stopKeyring = startPrivateKeyring(home);
-  app = await launchApp(home);
-  driver = app.driver;
-  // Room for four nodes side by side with their panels.
-  await driver.manage().window().setRect({ x: 0, y: 0, width: 1920, height: 1080 });
-  await storeFalKey(app, FAL_KEY);
-  await createWorkflow(driver, WORKFLOW);
+  session = await startFalSession({ key: FAL_KEY, workflow: WORKFLOW });
+  ({ fake, home, app, driver } = session);
 });
 
 after(async () => {
-  await app?.quit();
-  stopKeyring?.();
-  home?.remove();
-  await fake?.close();
+  await session?.close();
 });
 
 afterEach(() => {

@@ -7,9 +7,8 @@ import assert from "node:assert/strict";
 import { after, afterEach, before, test } from "node:test";
 import { By, Origin } from "selenium-webdriver";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
-import { startFalService } from "./fakes/falService.mjs";
-import { createWorkflow, launchApp, makeHome, waitForText } from "./harness.mjs";
-import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
+import { startFalSession } from "./falSession.mjs";
+import { waitForText } from "./harness.mjs";
 import { installUrlRecorder, readRecordedUrls } from "./urlRecorder.mjs";
 
 const FAL_KEY = "fal-e2e-text-key";
@@ -18,32 +17,18 @@ const DOCS = "https://docs.example/fox";
 const OUTPUT = `# A fox\n\nSee [the docs](${DOCS}) or [home](/).\n\n<b>raw</b>`;
 
 let fake;
-let home;
-let stopKeyring;
-let app;
+let session;
 let driver;
 let recorded;
-const session = {};
-const canvas = canvasActions(session, WORKFLOW);
+const canvas = canvasActions({ get driver() { return driver; } }, WORKFLOW);
 
 before(async () => {
-  fake = await startFalService();
-  home = makeHome();
-  recorded = installUrlRecorder(home.env);
-  stopKeyring = startPrivateKeyring(home);
-  app = await launchApp(home);
-  driver = app.driver;
-  session.driver = driver;
-  await driver.manage().window().setRect({ x: 0, y: 0, width: 1920, height: 1080 });
-  await storeFalKey(app, FAL_KEY);
-  await createWorkflow(driver, WORKFLOW);
+  session = await startFalSession({ key: FAL_KEY, workflow: WORKFLOW, prepareHome: (h) => installUrlRecorder(h.env) });
+  ({ fake, driver, extra: recorded } = session);
 });
 
 after(async () => {
-  await app?.quit();
-  stopKeyring?.();
-  home?.remove();
-  await fake?.close();
+  await session?.close();
 });
 
 afterEach(() => {
