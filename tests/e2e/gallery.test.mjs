@@ -21,6 +21,7 @@ import {
   stopFileManager,
   tableStatements,
   waitForText,
+  waitUntilGone,
 } from "./harness.mjs";
 import { bundleProbe } from "./interfaceProbe.mjs";
 
@@ -415,5 +416,5 @@ test("copying a saved image puts it on the clipboard; the viewer zooms with the 
   await image.click();
   assert.equal((await driver.findElements(By.css("img[alt='Fullscreen preview']"))).length, 1);
   await driver.actions().sendKeys(Key.ESCAPE).perform();
-  await driver.wait(async () => (await driver.findElements(By.css("img[alt='Fullscreen preview']"))).length === 0, 5000);
+  await waitUntilGone(driver, By.css("img[alt='Fullscreen preview']"), 5000);
 });

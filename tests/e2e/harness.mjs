@@ -238,6 +238,20 @@ export async function waitForText(driver, text, { tag = "*", timeout = 10000 } =
   );
 }
 
+// Waits until no element matches `locator` (a CSS or XPath By). The count is
+// taken in the page: asking the driver for the elements themselves races
+// with their removal, which it reports as a stale element.
+export async function waitUntilGone(driver, locator, timeout = 5000, message = undefined) {
+  const count = `const [using, value] = arguments;
+    if (using === "css selector") return document.querySelectorAll(value).length;
+    return document.evaluate(value, document, null, XPathResult.ORDERED_NODE_SNAPSHOT_TYPE, null).snapshotLength;`;
+  await driver.wait(
+    async () => (await driver.executeScript(count, locator.using, locator.value)) === 0,
+    timeout,
+    message ?? `${locator} is still shown`,
+  );
+}
+
 export async function clickText(driver, text, options) {
   const element = await waitForText(driver, text, options);
   await element.click();

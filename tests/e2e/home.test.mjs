@@ -11,6 +11,7 @@ import {
   makeHome,
   readStoredJson,
   waitForText,
+  waitUntilGone,
 } from "./harness.mjs";
 
 let home;
@@ -90,10 +91,7 @@ test("a workflow is deleted only once the user confirms", async () => {
     'Are you sure you want to delete "Beta Trailer"? This action cannot be undone.',
   );
   await (await dialog.findElement(byText("Cancel", "button"))).click();
-  await driver.wait(
-    async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0,
-    5000,
-  );
+  await waitUntilGone(driver, By.css("[role='dialog']"), 5000);
   assert.deepEqual(await shownCards(driver), ["Gamma Poster", "Beta Trailer", "Alpha Storyboard"]);
 
   dialog = await openDeleteDialog();

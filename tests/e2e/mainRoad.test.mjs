@@ -13,7 +13,14 @@ import { after, afterEach, before, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { canvasActions, databaseFile, dayFolder, nodeCss } from "./canvasActions.mjs";
 import { startFalService } from "./fakes/falService.mjs";
-import { clickText, createWorkflow, launchApp, makeHome, waitForText } from "./harness.mjs";
+import {
+  clickText,
+  createWorkflow,
+  launchApp,
+  makeHome,
+  waitForText,
+  waitUntilGone,
+} from "./harness.mjs";
 import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
 
 const WORKFLOW = "Main road";
@@ -144,7 +151,7 @@ test("a language model reads the image and answers in Markdown", async () => {
   assert.equal(await heading.getText(), "A fox");
   assert.equal(await (await viewer.findElement(By.css(".markdown-prose strong"))).getText(), "fresh snow");
   await driver().actions().sendKeys(Key.ESCAPE).perform();
-  await driver().wait(async () => (await driver().findElements(By.css("[data-testid='text-viewer']"))).length === 0, 5000);
+  await waitUntilGone(driver(), By.css("[data-testid='text-viewer']"), 5000);
 });
 
 test("a speech node speaks, and every output is saved and in the gallery", async () => {

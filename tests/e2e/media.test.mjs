@@ -8,12 +8,14 @@ import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { By } from "selenium-webdriver";
+import { answerFileChooser } from "./fileChooser.mjs";
 import {
   createWorkflow,
   dragBetween,
   launchApp,
   makeHome,
   readStoredJson,
+  waitUntilGone,
 } from "./harness.mjs";
 
 let home;
@@ -60,7 +62,6 @@ after(async () => {
   home?.remove();
 });
 
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 const uploads = () => path.join(home.documents, "Vellarion", "Uploads");
 
 function mediaNodeIds() {
@@ -70,22 +71,6 @@ function mediaNodeIds() {
 }
 
 const inNode = (id, css) => By.css(`.react-flow__node[data-id="${id}"] ${css}`);
-
-// The same as a person answering the GTK file chooser (see dialog.test.mjs):
-// the dialog's window gets the keyboard, the location is typed in.
-async function answerOpenDialog(file) {
-  const found = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "^Open File$"], {
-    timeout: 20000,
-  });
-  const id = found.toString().trim().split("\n").at(-1);
-  await pause(700);
-  execFileSync("xdotool", ["windowfocus", "--sync", id]);
-  for (const step of [{ key: "ctrl+l" }, { key: "ctrl+a" }, { type: file }, { key: "Return" }]) {
-    await pause(200);
-    if (step.type) execFileSync("xdotool", ["type", "--delay", "30", step.type]);
-    if (step.key) execFileSync("xdotool", ["key", step.key]);
-  }
-}
 
 // Adds a media-upload node with its shortcut, imports `file` with its Upload
 // button, and moves the node aside so that the next one has room.
@@ -105,7 +90,7 @@ async function importIntoNewNode(file, shown) {
     return false;
   }, 10000);
   await upload.click();
-  await answerOpenDialog(file);
+  await answerFileChooser("Open File", file);
   await driver.wait(async () => (await driver.findElements(inNode(id, shown))).length > 0, 20000,
     `the node shows no ${shown}`);
   const node = await driver.findElement(By.css(`.react-flow__node[data-id="${id}"]`));
@@ -211,7 +196,7 @@ test("a video gets its thumbnail, and its player asks for ranges and plays", asy
   assert.equal(await driver.executeScript("return arguments[0].error", video), null);
 
   await driver.actions().sendKeys("\uE00C").perform(); // Escape
-  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+  await waitUntilGone(driver, By.css("[role='dialog']"), 5000);
 });
 
 test("an audio file plays in its node", async () => {

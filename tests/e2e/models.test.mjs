@@ -6,7 +6,15 @@ import assert from "node:assert/strict";
 import { after, afterEach, before, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startFalRegistry, thumbnailFor } from "./fakes/falRegistry.mjs";
-import { clickText, createWorkflow, launchApp, makeHome, readStoredJson, waitForText } from "./harness.mjs";
+import {
+  clickText,
+  createWorkflow,
+  launchApp,
+  makeHome,
+  readStoredJson,
+  waitForText,
+  waitUntilGone,
+} from "./harness.mjs";
 import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
 
 const FAL_KEY = "fal-e2e-registry-key";
@@ -90,7 +98,7 @@ test("without a Fal key the browser asks for one and makes no request", async ()
   assert.equal(await viewportTransform(driver), before);
 
   await (await dialog.findElement(By.xpath(".//button[normalize-space(.)='Close']"))).click();
-  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+  await waitUntilGone(driver, By.css("[role='dialog']"), 5000);
   assert.deepEqual(registry.state.requests, [], "the registry was called");
 });
 
@@ -123,7 +131,7 @@ test("search the registry, page through it, and import a model as a node", async
   assert.equal(cards[24].id, "openrouter/router/openai/v1/responses");
   assert.deepEqual(registry.searches()[1].query, { cursor: registry.searches()[1].query.cursor, limit: "24" });
   assert.ok(registry.searches()[1].query.cursor);
-  await driver.wait(async () => (await driver.findElements(By.xpath("//button[.='Load more']"))).length === 0, 5000);
+  await waitUntilGone(driver, By.xpath("//button[.='Load more']"), 5000);
 
   // A chip asks its category alone.
   await clickText(driver, "Video", { tag: "button" });
@@ -147,7 +155,7 @@ test("search the registry, page through it, and import a model as a node", async
   // new node has its inputs.
   const picked = "fal-ai/kling-video/v2.6/pro/image-to-video";
   await (await driver.findElement(By.xpath(`//button[.//span[.='${picked}']]`))).click();
-  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 10000);
+  await waitUntilGone(driver, By.css("[role='dialog']"), 10000);
   assert.deepEqual(registry.searches().at(-1).query, {
     limit: "1",
     endpoint_id: picked,

@@ -6,7 +6,14 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { startFalRegistry } from "./fakes/falRegistry.mjs";
-import { clickText, createWorkflow, launchApp, makeHome, readStoredJson } from "./harness.mjs";
+import {
+  clickText,
+  createWorkflow,
+  launchApp,
+  makeHome,
+  readStoredJson,
+  waitUntilGone,
+} from "./harness.mjs";
 import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
 
 const FAL_KEY = "fal-e2e-parameters-key";
@@ -67,7 +74,7 @@ test("a selected node's parameters of each kind are edited in the panel and stor
     "the search did not narrow the list to the model",
   );
   await (await driver.findElement(By.xpath(`//button[.//span[.='${MODEL}']]`))).click();
-  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 10000);
+  await waitUntilGone(driver, By.css("[role='dialog']"), 10000);
 
   const node = await driver.wait(until.elementLocated(By.css(".react-flow__node-TextNode")), 10000);
   const nodeId = await node.getAttribute("data-id");
@@ -134,6 +141,5 @@ test("a selected node's parameters of each kind are edited in the panel and stor
   // A press on the empty canvas clears the selection, and the panel goes.
   const pane = await driver.findElement(By.css(".react-flow__pane"));
   await driver.actions().move({ origin: pane, x: -300, y: 250 }).press().release().perform();
-  await driver.wait(async () => (await driver.findElements(By.css("[role='region'][aria-label='Parameters']"))).length === 0,
-    5000, "the panel stays without a selection");
+  await waitUntilGone(driver, By.css("[role='region'][aria-label='Parameters']"), 5000, "the panel stays without a selection");
 });

@@ -19,6 +19,7 @@ import {
   dragBetween,
   readStoredJson,
   waitForText,
+  waitUntilGone,
 } from "./harness.mjs";
 
 const FAL_KEY = "fal-e2e-run-key";
@@ -323,7 +324,7 @@ test("a video node runs, and its output plays", async () => {
   assert.notEqual(await large.getAttribute("controls"), null);
   await assertPlays(large, "the full-screen video does not play");
   await driver.actions().sendKeys(Key.ESCAPE).perform();
-  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog'] video"))).length === 0, 5000);
+  await waitUntilGone(driver, By.css("[role='dialog'] video"), 5000);
 });
 
 test("the saved image is copied to the clipboard and shown full screen", async () => {
@@ -340,7 +341,7 @@ test("the saved image is copied to the clipboard and shown full screen", async (
   assert.equal(await large.getAttribute("src"), "asset://localhost/" + encodeURIComponent(savedImage));
   await driver.wait(() => driver.executeScript("return arguments[0].naturalWidth === 1", large), 10000, "not loaded");
   await driver.actions().sendKeys(Key.ESCAPE).perform();
-  await driver.wait(async () => (await driver.findElements(By.css("img[alt='Fullscreen preview']"))).length === 0, 5000);
+  await waitUntilGone(driver, By.css("img[alt='Fullscreen preview']"), 5000);
 });
 
 test("an output not saved yet shows from its remote address, and its copy is refused", async () => {

@@ -4,12 +4,13 @@
 // the output folder chosen in the real GTK dialog and honoured by the save
 // command, and the interface scale across a restart.
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
+import { answerFileChooser } from "./fileChooser.mjs";
 import { clickText, launchApp, makeHome, mediaServerPortFromOutput, readStoredJson, waitForText } from "./harness.mjs";
 import { startPrivateKeyring } from "./privateKeyring.mjs";
 
@@ -188,43 +189,6 @@ for (const change of ["changed", "removed"]) {
   });
 }
 
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function chooserWindows() {
-  const found = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Choose Output Directory$"], {
-    encoding: "utf8",
-  });
-  return found.stdout.trim().split("\n").filter(Boolean);
-}
-
-// Gives the GTK folder chooser the keyboard and types the folder into it, as
-// a person would; the leading "/" opens the location entry (Ctrl+L does not
-// take a typed folder in the first chooser of a session). Tries again while
-// the chooser was not ready for the keys.
-async function chooseFolderInDialog(folder) {
-  execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "^Choose Output Directory$"], {
-    timeout: 20000,
-  });
-  for (let attempt = 0; attempt < 4; attempt++) {
-    const id = chooserWindows().at(-1);
-    if (!id) return;
-    await pause(700);
-    try {
-      execFileSync("xdotool", ["windowfocus", "--sync", id]);
-    } catch {
-      continue; // closed meanwhile
-    }
-    for (const step of [{ type: folder }, { key: "Return" }]) {
-      await pause(200);
-      if (step.type) execFileSync("xdotool", ["type", "--delay", "30", step.type]);
-      if (step.key) execFileSync("xdotool", ["key", step.key]);
-    }
-    for (let wait = 0; wait < 15 && chooserWindows().length > 0; wait++) await pause(200);
-    if (chooserWindows().length === 0) return;
-  }
-  throw new Error("the folder chooser did not take the folder");
-}
-
 // The box's text as written (the driver reads no text cut with an ellipsis).
 const shownFolder = (driver) =>
   driver.executeScript(`return document.querySelector("[data-testid='output-directory']").textContent`);
@@ -243,13 +207,13 @@ test("an output folder under Documents is chosen in the dialog, saved into, show
 
   // A folder outside Documents: refused with the reason, the draft unchanged.
   await clickText(driver, "Browse", { tag: "button" });
-  await chooseFolderInDialog(outside);
+  await answerFileChooser("Choose Output Directory", outside);
   const alert = await driver.wait(until.elementLocated(By.css("[role='alert']")), 20000);
   assert.equal(await alert.getText(), `Output folder must be inside the Documents folder: ${outside}`);
   assert.equal(await shownFolder(driver), "~/Documents/Vellarion/Outputs");
 
   await clickText(driver, "Browse", { tag: "button" });
-  await chooseFolderInDialog(chosen);
+  await answerFileChooser("Choose Output Directory", chosen);
   await driver.wait(async () => (await shownFolder(driver)) === chosen, 20000, "the chosen folder is not shown");
   assert.equal((await driver.findElements(By.css("[role='alert']"))).length, 0);
   await saveAndWaitForSaved(driver);

@@ -8,7 +8,7 @@ import { after, afterEach, before, test } from "node:test";
 import { By, Origin } from "selenium-webdriver";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
 import { startFalSession } from "./falSession.mjs";
-import { waitForText } from "./harness.mjs";
+import { waitForText, waitUntilGone } from "./harness.mjs";
 import { installUrlRecorder, readRecordedUrls } from "./urlRecorder.mjs";
 
 const FAL_KEY = "fal-e2e-text-key";
@@ -104,5 +104,5 @@ test("typed text and an image run a language model through the router; its Markd
   assert.equal((await driver.findElements(By.css("[data-testid='text-viewer']"))).length, 1, "the viewer was left");
 
   await driver.actions().sendKeys("\uE00C").perform(); // Escape
-  await driver.wait(async () => (await driver.findElements(By.css("[data-testid='text-viewer']"))).length === 0, 5000, "the viewer stayed open");
+  await waitUntilGone(driver, By.css("[data-testid='text-viewer']"), 5000, "the viewer stayed open");
 });
