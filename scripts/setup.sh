@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 # the end-to-end tests play; secret-tool (libsecret-tools) reads the keyring back.
 PACKAGES=(
   build-essential cmake pkg-config ninja-build
-  libwebkit2gtk-4.1-dev libgtk-3-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libegl-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsqlite3-dev libsecret-1-dev libsodium-dev libbrotli-dev zlib1g-dev
   libgdk-pixbuf-2.0-dev webp-pixbuf-loader libcpp-httplib-dev
   libgtest-dev libgmock-dev

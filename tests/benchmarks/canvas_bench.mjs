@@ -22,7 +22,8 @@ import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { existsSync } from "node:fs";
 import { launchApp, makeHome } from "../e2e/harness.mjs";
-import { buildBareWindow, floorSceneScript, launchBareWindow } from "./canvas_floor.mjs";
+import { buildBareWebview } from "./bareWebview.mjs";
+import { floorSceneScript, launchBareWindow } from "./canvas_floor.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -347,7 +348,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 if (!existsSync(binary)) throw new Error(`no app binary at ${binary} (set VELLARION_BINARY)`);
 const workflow = await buildWorkflow();
-const bare = buildBareWindow();
+const bare = buildBareWebview();
 // VELLARION_BASELINE names another build of the app, measured in the same
 // runs (interleaved) and reported after the first.
 const baseline = process.env.VELLARION_BASELINE;

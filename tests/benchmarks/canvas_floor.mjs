@@ -1,26 +1,12 @@
 // The canvas benchmark's floor: what the engine alone takes to pan and zoom
 // a scene like the benchmark's workflow. A bare WebKitGTK window
-// (bare_webview.c, the window size of the app's) gets a page without any
+// (bare_webview.cpp, the window size of the app's) gets a page without any
 // framework: a transformed layer holding 300 positioned boxes (the node
 // frames' size, border, corners and title) and one SVG of 400 cubic curves
 // between them (the edges' geometry and colours), over a plain background.
 // Its wheel and drag handlers only set the layer's transform, as the canvas
 // does, so canvas_bench.mjs drives it with the same scripts (the page uses
 // the class names and titles those scripts look for).
-import { execFileSync } from "node:child_process";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-
-/** Builds the bare window program once and returns its path. */
-export function buildBareWindow() {
-  const bare = path.join(tmpdir(), "vellarion-bare-webview");
-  execFileSync("sh", ["-c", `gcc -O2 ${here}/bare_webview.c -o ${bare} $(pkg-config --cflags --libs webkit2gtk-4.1)`]);
-  return bare;
-}
-
 // Run in the bare page with the workflow (nodes, edges, width, height):
 // replaces the page by the scene, the view fitting the whole workflow as the
 // benchmark's stored viewport does.

@@ -8,13 +8,14 @@
 //
 //   node tests/benchmarks/startup_bench.mjs [runs]   (under xvfb-run)
 //   VELLARION_BASELINE=<another build of the app> adds it to the same run.
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { fileURLToPath } from "node:url";
+import { buildBareWebview } from "./bareWebview.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -23,8 +24,7 @@ const { Builder, By, until } = require("selenium-webdriver");
 
 const runs = Number(process.argv[2] ?? 7);
 const app = process.env.VELLARION_BINARY ?? path.join(root, "build/src/vellarion");
-const bare = path.join(tmpdir(), "vellarion-bare-webview");
-execFileSync("sh", ["-c", `gcc -O2 ${here}/bare_webview.c -o ${bare} $(pkg-config --cflags --libs webkit2gtk-4.1)`]);
+const bare = buildBareWebview();
 
 function freePort() {
   return new Promise((resolve) => {

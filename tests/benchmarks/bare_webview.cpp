@@ -1,10 +1,14 @@
-/* The engine's floor for the start-up benchmark: a bare WebKitGTK window
- * showing a one-line page from a custom scheme, drivable by WebKitWebDriver.
- * The line is a heading inside main, as the home page's greeting is: the
- * benchmark waits for `#root main h1` in both programs. */
+// The engine's floor for the start-up benchmark: a bare WebKitGTK window
+// showing a one-line page from a custom scheme, drivable by WebKitWebDriver.
+// The line is a heading inside main, as the home page's greeting is: the
+// benchmark waits for `#root main h1` in both programs. It paints the way the
+// app does on the same machine (the shell's painting-mode choice), so that
+// the two differ only in what they show.
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
+
+#include "window/painting_mode.h"
 
 static const char* PAGE =
     "<!doctype html><html><body><div id=\"root\"><main><h1>"
@@ -28,6 +32,7 @@ static void automation_started(WebKitWebContext* context, WebKitAutomationSessio
 }
 
 int main(int argc, char** argv) {
+  shell::choose_painting_mode(shell::egl_device_extensions());
   gtk_init(&argc, &argv);
   gboolean automation = argc > 1 && strcmp(argv[1], "--automation") == 0;
   WebKitWebContext* context = webkit_web_context_new();

@@ -1,0 +1,29 @@
+// How the web view paints its pages. WebKit paints with Skia on the GPU by
+// default. Where the only GL the system has is a software rasteriser (Mesa's
+// llvmpipe: a machine or virtual machine without a GPU, a virtual display),
+// that GPU path is an emulation several times slower than Skia's own
+// painting on the CPU: frames of a moving canvas take 4 to 5 times longer and
+// the first frames after start-up wait about a second for shaders to
+// compile. There, the web view paints on the CPU.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// The extension list of each EGL device on the system (empty when EGL cannot
+// list its devices).
+std::vector<std::string> egl_device_extensions();
+
+// Whether these devices are software rasterisers only. An empty list tells
+// nothing, so it is not taken for "software only".
+bool only_software_rasterisers(const std::vector<std::string>& device_extensions);
+
+// Asks WebKit to paint on the CPU when `device_extensions` are software
+// rasterisers only, unless the environment already says how it should paint.
+// It sets the environment that WebKit's processes inherit, so it runs before
+// any other thread starts and before the first web view exists.
+void choose_painting_mode(const std::vector<std::string>& device_extensions);
+
+}  // namespace shell
