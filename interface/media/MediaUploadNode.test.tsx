@@ -77,6 +77,17 @@ describe("the media-upload node", () => {
     expect(outputDot()).toContain("border-violet-500");
   });
 
+  it("adds its header and hover button when the pointer first enters it", () => {
+    renderNodesOnGraph([mediaNode()], undefined, { hovered: false });
+    const node = within(nodeElement());
+    expect(nodeElement().querySelector("[data-node-header]")).toBeNull();
+    expect(node.queryByRole("button", { name: "Fullscreen" })).toBeNull();
+    expect(node.getByRole("button", { name: "Upload" })).toBeTruthy();
+    fireEvent.pointerEnter(nodeElement().firstElementChild!);
+    expect(headerLabel()).toBe("Upload");
+    expect(node.getByRole("button", { name: "Fullscreen" })).toBeTruthy();
+  });
+
   it("imports a picked file: the dialog's four filters, Copying… while the copy runs, then the media", async () => {
     const copy = deferred<unknown>();
     bridge.dialog.push(async () => "/home/u/Videos/holiday.MP4");

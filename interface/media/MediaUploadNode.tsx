@@ -6,7 +6,7 @@ import { Button } from "../app/ui/button";
 import { icons } from "../app/ui/icons";
 import type { MediaUploadFlowNode } from "../editor/types";
 import { useWorkflowStore } from "../editor/workflowStore";
-import { nodeHoverGroup } from "../nodes/nodeHover";
+import { nodeHoverGroup, useHoverContent } from "../nodes/nodeHover";
 import { OutputPortHandle } from "../nodes/OutputPortHandle";
 import { AudioInlinePlayer } from "./AudioInlinePlayer";
 import { importMedia, openMediaDialog } from "./importMedia";
@@ -57,26 +57,32 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
   const HeaderIcon = mediaUrl === null ? icons["file-up"] : look.icon;
   const FileUp = icons["file-up"];
   const Maximize = icons["maximize-2"];
+  const hover = useHoverContent(selected);
 
   return (
-    <div className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}>
-      <div
-        data-node-header=""
-        className={mergeClassNames(
-          "absolute right-0 bottom-full left-0 mb-2 flex cursor-grab items-center gap-2 rounded-lg",
-          "border border-white/10 bg-zinc-900/80 px-3 py-1.5 text-xs backdrop-blur-sm",
-          "transition-[opacity,translate] duration-200",
-          selected
-            ? "translate-y-0 opacity-100"
-            : "translate-y-1 opacity-0 group-hover/node:translate-y-0 group-hover/node:opacity-100",
-        )}
-      >
-        <HeaderIcon className="size-3.5 shrink-0 text-amber-400" />
-        <span data-node-title="" className="min-w-0 flex-1 truncate font-medium text-zinc-200">
-          {title}
-        </span>
-        <span className="text-zinc-500">{mediaUrl === null ? "Upload" : look.label}</span>
-      </div>
+    <div
+      className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}
+      onPointerEnter={hover.onPointerEnter}
+    >
+      {hover.held && (
+        <div
+          data-node-header=""
+          className={mergeClassNames(
+            "absolute right-0 bottom-full left-0 mb-2 flex cursor-grab items-center gap-2 rounded-lg",
+            "border border-white/10 bg-zinc-900/80 px-3 py-1.5 text-xs backdrop-blur-sm",
+            "transition-[opacity,translate] duration-200 starting:translate-y-1 starting:opacity-0",
+            selected
+              ? "translate-y-0 opacity-100"
+              : "translate-y-1 opacity-0 group-hover/node:translate-y-0 group-hover/node:opacity-100",
+          )}
+        >
+          <HeaderIcon className="size-3.5 shrink-0 text-amber-400" />
+          <span data-node-title="" className="min-w-0 flex-1 truncate font-medium text-zinc-200">
+            {title}
+          </span>
+          <span className="text-zinc-500">{mediaUrl === null ? "Upload" : look.label}</span>
+        </div>
+      )}
 
       <div
         className={mergeClassNames(
@@ -107,20 +113,22 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
           />
         )}
 
-        <div className="absolute top-2 right-2 z-10 opacity-0 transition-opacity group-hover/node:opacity-100">
-          <Button
-            variant="secondary"
-            size="icon-xs"
-            title="Fullscreen"
-            aria-label="Fullscreen"
-            disabled={mediaUrl === null}
-            className="nodrag nopan rounded-full"
-            onPointerDown={stopPointerDown}
-            onClick={() => setFullscreen(true)}
-          >
-            <Maximize />
-          </Button>
-        </div>
+        {hover.held && (
+          <div className="absolute top-2 right-2 z-10 opacity-0 transition-opacity group-hover/node:opacity-100 starting:opacity-0">
+            <Button
+              variant="secondary"
+              size="icon-xs"
+              title="Fullscreen"
+              aria-label="Fullscreen"
+              disabled={mediaUrl === null}
+              className="nodrag nopan rounded-full"
+              onPointerDown={stopPointerDown}
+              onClick={() => setFullscreen(true)}
+            >
+              <Maximize />
+            </Button>
+          </div>
+        )}
 
         {(mediaUrl === null || selected) && (
           <div className="pointer-events-none absolute inset-0 z-10 flex items-center justify-center">

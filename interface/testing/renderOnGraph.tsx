@@ -1,5 +1,5 @@
 import { ReactFlow, ReactFlowProvider, type NodeTypes } from "@xyflow/react";
-import { render } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { canvasNodeTypes } from "../editor/canvas/canvasNodeTypes";
 import { useWorkflowStore } from "../editor/workflowStore";
@@ -17,15 +17,45 @@ function StoreGraph({ nodeTypes }: { nodeTypes: NodeTypes }) {
   );
 }
 
-export function renderNodesOnGraph(nodes: WorkflowNode[], nodeTypes: NodeTypes = canvasNodeTypes) {
+/** The pointer enters each node shown, which then holds its hover-only content. */
+export function hoverEveryNode() {
+  act(() => {
+    for (const root of document.querySelectorAll(".react-flow__node > *"))
+      fireEvent.pointerEnter(root);
+  });
+}
+
+/**
+ * Waits for the canvas to draw nodes, puts the pointer over each (which adds
+ * their headers) and finds the node titles `title` (one or more).
+ */
+export async function findNodeTitles(title: string): Promise<HTMLElement[]> {
+  await waitFor(() => {
+    if (!document.querySelector(".react-flow__node")) throw new Error("no node drawn yet");
+  });
+  hoverEveryNode();
+  return screen.findAllByText(title, { selector: "[data-node-title]" });
+}
+
+/**
+ * Shows the nodes; by default the pointer has been over each of them, so
+ * that their hover-only parts (header, controls, hover buttons) are there.
+ */
+export function renderNodesOnGraph(
+  nodes: WorkflowNode[],
+  nodeTypes: NodeTypes = canvasNodeTypes,
+  { hovered = true }: { hovered?: boolean } = {},
+) {
   // jsdom measures nothing; nodes without a size would stay hidden.
   const sized = nodes.map((node) => ({ measured: { width: 280, height: 140 }, ...node }));
   useWorkflowStore.getState().loadWorkflow("test", "Test", sized, []);
-  return render(
+  const rendered = render(
     <ReactFlowProvider>
       <StoreGraph nodeTypes={nodeTypes} />
     </ReactFlowProvider>,
   );
+  if (hovered) hoverEveryNode();
+  return rendered;
 }
 
 /** One node of a type of its own that renders `content`. */

@@ -120,15 +120,29 @@ async function press(driver, key, ...modifiers) {
 }
 
 // Adds a node by its single-key shortcut and hands back the new one.
+const nodeElement = (driver, id) =>
+  driver.findElement(By.css(`.react-flow__node[data-id="${id}"]`));
+
+// Puts the pointer on a node, which adds its header (title and model) then.
+async function hoverNode(driver, id) {
+  // In from outside: a node drawn under a pointer at rest gets no enter.
+  await driver.actions().move({ x: 2, y: 2 }).move({ origin: await nodeElement(driver, id) }).perform();
+  await driver.wait(
+    async () => (await driver.findElements(By.css(`.react-flow__node[data-id="${id}"] [data-node-title]`))).length > 0,
+    5000,
+    "the node shows no header under the pointer",
+  );
+}
+
+// Adds a node with its key; gives it as drawn, with its title under the pointer.
 async function addByKey(driver, key) {
   const before = await shownNodes(driver);
   await press(driver, key);
   const nodes = await waitForNodes(driver, before.length + 1);
-  return nodes.find((node) => !before.some((old) => old.id === node.id));
+  const { id } = nodes.find((node) => !before.some((old) => old.id === node.id));
+  await hoverNode(driver, id);
+  return (await shownNodes(driver)).find((node) => node.id === id);
 }
-
-const nodeElement = (driver, id) =>
-  driver.findElement(By.css(`.react-flow__node[data-id="${id}"]`));
 
 async function dragNodeBy(driver, id, dx, dy) {
   const from = await centreOf(driver, await nodeElement(driver, id));

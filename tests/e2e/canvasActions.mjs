@@ -47,8 +47,12 @@ export function canvasActions(session, workflow) {
 
   async function select(id) {
     await (await driver().findElement(nodeCss(id, "[data-node-body]"))).click();
+    // The header is added with the selection, then fades in.
     await driver().wait(
-      async () => (await driver().findElement(nodeCss(id, "[data-node-header]")).getCssValue("opacity")) === "1",
+      async () => {
+        const [header] = await driver().findElements(nodeCss(id, "[data-node-header]"));
+        return header !== undefined && (await header.getCssValue("opacity")) === "1";
+      },
       5000,
       "the header did not show",
     );
@@ -99,22 +103,31 @@ export function canvasActions(session, workflow) {
     await (await driver().findElement(nodeCss(id, "textarea[aria-label='Prompt']"))).sendKeys(text);
   }
 
-  // Puts the pointer on the node until its hover button with this title shows.
+  // Puts the pointer on the node until its hover button with this title has
+  // faded in (a node adds its hover-only parts when the pointer first enters
+  // it); gives the button.
   async function hoverButton(id, title) {
     const body = await driver().findElement(nodeCss(id, "[data-node-body]"));
-    const button = await driver().findElement(nodeCss(id, `button[title='${title}']`));
-    let step = 0;
-    await driver().wait(
-      async () => {
-        // In from outside the node: the web view may keep an older hover
-        // state for the node's ancestors after its content changed.
-        await driver().actions().move({ x: 2, y: 2 }).move({ origin: body, x: step++ % 2, y: 0 }).perform();
-        return button.isDisplayed();
-      },
-      5000,
-      `"${title}" does not show on hover`,
-    );
-    return button;
+    const opaque = (element) =>
+      driver().executeScript(
+        `let opacity = 1;
+         for (let e = arguments[0]; e; e = e.parentElement) opacity *= Number(getComputedStyle(e).opacity);
+         return opacity === 1;`,
+        element,
+      );
+    for (let attempt = 0; attempt < 5; attempt++) {
+      // In from outside the node: the web view may keep an older hover
+      // state for the node's ancestors after its content changed.
+      await driver().actions().move({ x: 2, y: 2 }).move({ origin: body, x: attempt % 2, y: 0 }).perform();
+      const shown = await driver()
+        .wait(async () => {
+          const [button] = await driver().findElements(nodeCss(id, `button[title='${title}']`));
+          return button !== undefined && (await button.isDisplayed()) && (await opaque(button)) && button;
+        }, 1000)
+        .catch(() => null);
+      if (shown) return shown;
+    }
+    throw new Error(`"${title}" does not show on hover`);
   }
 
   const runButton = (id) => driver().findElement(nodeCss(id, "button[title='Run']"));

@@ -12,15 +12,9 @@ import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
+import { canvasActions, dayFolder, nodeCss } from "./canvasActions.mjs";
 import { startFalSession } from "./falSession.mjs";
-import {
-  centreOf,
-  clickText,
-  dragBetween,
-  readStoredJson,
-  waitForText,
-  waitUntilGone,
-} from "./harness.mjs";
+import { clickText, waitForText, waitUntilGone } from "./harness.mjs";
 
 const FAL_KEY = "fal-e2e-run-key";
 const WORKFLOW = "Runs";
@@ -46,77 +40,11 @@ afterEach(() => {
 });
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-const nodeCss = (id, css = "") => By.css(`.react-flow__node[data-id="${id}"] ${css}`);
+const canvas = canvasActions({ get driver() { return driver; } }, WORKFLOW);
+const { waitForData, addNode, select, typePrompt, connect, hoverButton, runButton } = canvas;
 const outputs = () => path.join(home.documents, "Vellarion", "Outputs");
 const dbFile = () => path.join(home.home, ".config", "app.vellarion.desktop", "vellarion.db");
 const sqlite3 = (query) => JSON.parse(execFileSync("sqlite3", ["-json", dbFile(), query], { encoding: "utf8" }) || "[]");
-
-function nodeIds(kind) {
-  return driver.executeScript(
-    `return [...document.querySelectorAll(".react-flow__node-${kind}")].map((n) => n.dataset.id);`,
-  );
-}
-
-// The node's data as the canvas holds them (read through the saved project).
-async function storedData(id) {
-  const stored = await readStoredJson(driver, "vellarion-projects");
-  return stored?.state.projects.find((p) => p.name === WORKFLOW)?.nodes.find((n) => n.id === id)?.data;
-}
-
-async function waitForData(id, test, message) {
-  let data;
-  await driver.wait(async () => test((data = await storedData(id))), 20000, () => `${message}: ${JSON.stringify(data)}`);
-  return data;
-}
-
-// Adds a node with its key, moves it by (dx, dy) and selects it.
-async function addNode(key, kind, dx, dy) {
-  const before = await nodeIds(kind);
-  await driver.actions().sendKeys(key).perform();
-  let id;
-  await driver.wait(async () => (id = (await nodeIds(kind)).find((n) => !before.includes(n))), 10000, `no new ${kind}`);
-  const body = await driver.wait(async () => (await driver.findElements(nodeCss(id, "[data-node-body]")))[0], 10000);
-  await driver.wait(
-    async () => driver.executeScript(
-      "return arguments[0].closest('.react-flow__node').style.visibility !== 'hidden'", body),
-    10000,
-    "the node is not drawn",
-  );
-  const from = await centreOf(driver, body);
-  await dragBetween(driver, from, { x: from.x + dx, y: from.y + dy });
-  await select(id);
-  return id;
-}
-
-async function select(id) {
-  await (await driver.findElement(nodeCss(id, "[data-node-body]"))).click();
-  await driver.wait(
-    async () => (await driver.findElement(nodeCss(id, "[data-node-controls]")).getCssValue("opacity")) === "1",
-    5000,
-    "the controls did not show",
-  );
-}
-
-async function typePrompt(id, text) {
-  const field = await driver.findElement(nodeCss(id, "textarea[aria-label='Prompt']"));
-  await field.sendKeys(text);
-}
-
-// Puts the pointer on the node until its hover button with this title shows.
-async function hoverButton(id, title) {
-  const body = await driver.findElement(nodeCss(id, "[data-node-body]"));
-  const button = await driver.findElement(nodeCss(id, `button[title='${title}']`));
-  let step = 0;
-  await driver.wait(
-    async () => {
-      await driver.actions().move({ origin: body, x: step++ % 2, y: 0 }).perform();
-      return button.isDisplayed();
-    },
-    5000,
-    `"${title}" does not show on hover`,
-  );
-  return button;
-}
 
 // A video element that has its picture and moves on once played.
 async function assertPlays(video, message) {
@@ -129,28 +57,7 @@ async function assertPlays(video, message) {
   );
 }
 
-const runButton = (id) => driver.findElement(nodeCss(id, "button[title='Run']"));
 const stopButton = (id) => driver.findElement(nodeCss(id, "button[title='Stop']"));
-
-// Drags from one node's output onto an input handle of another.
-async function connect(sourceId, targetId, port) {
-  const output = await driver.findElement(nodeCss(sourceId, ".react-flow__handle.source"));
-  const input = await driver.findElement(nodeCss(targetId, `[data-handleid="port:${port}"]`));
-  await dragBetween(driver, await centreOf(driver, output), await centreOf(driver, input));
-  await driver.wait(
-    async () => (await readStoredJson(driver, "vellarion-projects")).state.projects
-      .find((p) => p.name === WORKFLOW)
-      .edges.some((e) => e.source === sourceId && e.target === targetId),
-    10000,
-    "the edge was not made",
-  );
-}
-
-const day = () => {
-  const now = new Date();
-  const two = (n) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
-};
 
 let imageId;
 let savedImage;
@@ -186,7 +93,7 @@ test("an image node runs from its prompt: progress, the image, saved and recorde
 
   // The file, under today's folder, and its row.
   savedImage = data.lastSavedPath;
-  assert.equal(path.dirname(savedImage), path.join(outputs(), day()));
+  assert.equal(path.dirname(savedImage), path.join(outputs(), dayFolder()));
   assert.match(path.basename(savedImage), /^\d{8}_\d{6}_[0-9a-f-]{36}\.png$/);
   assert.ok(readdirSync(path.dirname(savedImage)).includes(path.basename(savedImage)));
   const rows = sqlite3("SELECT file_path, prompt, model_id, media_type, workflow_json FROM generations");
@@ -235,7 +142,7 @@ test("a refused request shows its formatted reason on the node", async () => {
       ],
     },
   });
-  const [id] = (await nodeIds("ImageNode")).filter((n) => n !== imageId).slice(-1);
+  const [id] = (await canvas.nodeIds("ImageNode")).filter((n) => n !== imageId).slice(-1);
   await select(id);
   await (await runButton(id)).click();
   const text = "prompt: String should have at most 5 characters | Content policy violation (image_urls)";
@@ -293,7 +200,7 @@ test("a video node runs, and its output plays", async () => {
   await driver.actions().sendKeys(Key.ENTER).perform();
   const data = await waitForData(id, (d) => d?.lastSavedPath, "the video was not saved");
   assert.equal(fake.requests("submit")[0].path, "/queue/fal-ai/kling-video/o3/standard/text-to-video");
-  assert.equal(path.dirname(data.lastSavedPath), path.join(outputs(), day()));
+  assert.equal(path.dirname(data.lastSavedPath), path.join(outputs(), dayFolder()));
   assert.match(data.lastSavedPath, /\.mp4$/);
   assert.ok(readFileSync(data.lastSavedPath).equals(readFileSync(clip)));
   await waitForText(driver, "Video Saved");
@@ -353,7 +260,7 @@ test("an output not saved yet shows from its remote address, and its copy is ref
   assert.ok(data.lastOutputUrl.startsWith(`${fake.url}/files/out/`), data.lastOutputUrl);
   await driver.wait(async () => fake.requests("file").some((r) => !r.headers["user-agent"]), 10000, "no download");
   await pause(1500);
-  assert.equal((await storedData(id)).lastSavedPath, null);
+  assert.equal((await canvas.project()).nodes.find((n) => n.id === id).data.lastSavedPath, null);
 
   const picture = await driver.findElement(nodeCss(id, "img[alt='Generated output']"));
   assert.equal(await picture.getAttribute("src"), data.lastOutputUrl);

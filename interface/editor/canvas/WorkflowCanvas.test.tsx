@@ -7,6 +7,7 @@ import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
 import { fakeBridge } from "../../testing/fakeBridge";
 import { renderCanvasPage } from "../../testing/renderCanvasPage";
+import { findNodeTitles } from "../../testing/renderOnGraph";
 
 vi.mock("../../app/invoke", () => ({ invoke: fakeBridge.invoke }));
 
@@ -56,7 +57,7 @@ describe("the canvas page", () => {
 
   test("opens the active project and shows its nodes, name and save state", async () => {
     renderCanvasPage();
-    expect(await screen.findByText("First image")).toBeTruthy();
+    expect(await findNodeTitles("First image")).toBeTruthy();
     expect(useWorkflowStore.getState().id).toBe("p1");
     expect(screen.getByTitle("Click to rename").textContent).toBe("Plan");
     expect(screen.queryByTitle("Update available")).toBeNull();
@@ -69,7 +70,7 @@ describe("the canvas page", () => {
     };
     useProjectStore.setState({ projects: [project("p1", "Plan", [running as WorkflowNode])] });
     renderCanvasPage();
-    expect(await screen.findByText("First image")).toBeTruthy();
+    expect(await findNodeTitles("First image")).toBeTruthy();
     expect(useWorkflowStore.getState().nodes[0]!.data).toMatchObject({
       runState: "idle",
       progress: 0,
@@ -84,7 +85,7 @@ describe("the canvas page", () => {
 
   test("single-key shortcuts add nodes, with undo and redo, but not while typing or in a dialog", async () => {
     renderCanvasPage();
-    await screen.findByText("First image");
+    await findNodeTitles("First image");
     fireEvent.keyDown(window, { key: "i", code: "KeyI" });
     expect(nodeIds()).toHaveLength(2);
     expect(useWorkflowStore.getState().nodes[1]!.type).toBe("ImageNode");
@@ -109,7 +110,7 @@ describe("the canvas page", () => {
 
   test("Cmd/Ctrl+D with nothing selected is an undo step that forgets the redo side; with a selection it copies", async () => {
     renderCanvasPage();
-    await screen.findByText("First image");
+    await findNodeTitles("First image");
     fireEvent.keyDown(window, { key: "u", code: "KeyU" });
     fireEvent.keyDown(window, { key: "z", code: "KeyZ", ctrlKey: true });
     expect(nodeIds()).toEqual([imageNode.id]);
@@ -129,7 +130,7 @@ describe("the canvas page", () => {
   test("a press on a node or, in pan mode, on the background closes the add-node panel", async () => {
     const user = userEvent.setup();
     renderCanvasPage();
-    await screen.findByText("First image");
+    await findNodeTitles("First image");
     const panel = () => screen.queryByRole("region", { name: "Add node" });
     const node = () => document.querySelector<HTMLElement>(".react-flow__node")!;
     const background = () => document.querySelector<HTMLElement>(".react-flow__pane")!;
@@ -168,7 +169,7 @@ describe("the canvas page", () => {
     });
     renderCanvasPage();
     // The node's own title; the parameters panel names the selected node too.
-    await screen.findByText("First image", { selector: "[data-node-title]" });
+    await findNodeTitles("First image");
     const dialog = document.createElement("div");
     dialog.setAttribute("data-slot", "dialog-overlay");
     document.body.append(dialog);
@@ -184,7 +185,7 @@ describe("the canvas page", () => {
   test("switching project from the header saves the open one and leaves nothing to undo into the next", async () => {
     const user = userEvent.setup();
     renderCanvasPage();
-    await screen.findByText("First image");
+    await findNodeTitles("First image");
     fireEvent.keyDown(window, { key: "v", code: "KeyV" });
     expect(nodeIds()).toHaveLength(2);
 
@@ -217,7 +218,7 @@ describe("the canvas page", () => {
       }),
     );
     renderCanvasPage();
-    await screen.findByText("First image");
+    await findNodeTitles("First image");
     const pane = document.querySelector(".react-flow__pane")!;
 
     const files = { types: ["Files"], files: [], getData: () => "", dropEffect: "none" };
@@ -272,7 +273,7 @@ describe("the canvas page", () => {
 
   test("the wheel with Ctrl zooms the view and marks the workflow unsaved", async () => {
     renderCanvasPage();
-    await screen.findByText("First image");
+    await findNodeTitles("First image");
     const pane = document.querySelector(".react-flow__pane")!;
     expect(fireEvent.wheel(pane, { deltaY: -100, ctrlKey: true })).toBe(false);
     expect(useWorkflowStore.getState().viewport.zoom).toBeCloseTo(1.1);
@@ -289,7 +290,7 @@ describe("the canvas page", () => {
   test("the update pill opens the update dialog", async () => {
     const openUpdateModal = vi.fn();
     renderCanvasPage({ isUpdateAvailable: true, openUpdateModal });
-    await screen.findByText("First image");
+    await findNodeTitles("First image");
     fireEvent.click(screen.getByTitle("Update available"));
     expect(openUpdateModal).toHaveBeenCalledTimes(1);
   });

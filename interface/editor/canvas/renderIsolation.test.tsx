@@ -7,6 +7,7 @@ import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
 import { renderCanvasPage } from "../../testing/renderCanvasPage";
+import { findNodeTitles } from "../../testing/renderOnGraph";
 
 // Renders of each node's component, by node id. Every registered component is
 // wrapped in a counter: it runs whenever the graph canvas renders that node,
@@ -88,7 +89,7 @@ describe("one node's change re-renders that node only", () => {
     });
     renders.clear();
     renderCanvasPage();
-    await screen.findAllByText("Media Upload");
+    await findNodeTitles("Image");
     // Every node was drawn once the project opened.
     expect(nodes.filter((node) => !renders.has(node.id))).toEqual([]);
   });

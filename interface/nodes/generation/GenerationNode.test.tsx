@@ -158,6 +158,43 @@ describe("header and body", () => {
   });
 });
 
+describe("hover-only content", () => {
+  const parts = (id: string) => ({
+    header: element(id).querySelector("[data-node-header]") !== null,
+    controls: element(id).querySelector("[data-node-controls]") !== null,
+    hoverButtons: inNode(id).queryByRole("button", { name: "Fullscreen" }) !== null,
+  });
+  const none = { header: false, controls: false, hoverButtons: false };
+  const all = { header: true, controls: true, hoverButtons: true };
+
+  it("is added when the pointer first enters the node, and stays after it leaves", () => {
+    renderNodesOnGraph([node("ImageNode", "a"), node("ImageNode", "b")], undefined, {
+      hovered: false,
+    });
+    expect([parts("a"), parts("b")]).toEqual([none, none]);
+    // The body and the handles are there from the start.
+    expect(body("a")).not.toBeNull();
+    expect(element("a").querySelectorAll(".react-flow__handle").length).toBeGreaterThan(0);
+
+    const root = element("a").firstElementChild!;
+    fireEvent.pointerEnter(root);
+    expect([parts("a"), parts("b")]).toEqual([all, none]);
+    fireEvent.pointerLeave(root);
+    expect(parts("a")).toEqual(all);
+  });
+
+  it("is there for a selected node, and stays once it is no longer selected", () => {
+    renderNodesOnGraph([node("ImageNode", "a", {}, true)], undefined, { hovered: false });
+    expect(parts("a")).toEqual(all);
+    act(() =>
+      useWorkflowStore
+        .getState()
+        .setNodes((nodes) => nodes.map((n) => ({ ...n, selected: false }))),
+    );
+    expect(parts("a")).toEqual(all);
+  });
+});
+
 describe("the prompt area", () => {
   it("edits the typed prompt as typed", async () => {
     show([node("ImageNode", "a")]);

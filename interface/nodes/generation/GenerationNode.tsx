@@ -4,7 +4,7 @@ import type { GeneratorNodeData } from "../../editor/types";
 import type { ModelConfig, ModelPreset } from "../../models/modelConfig";
 import type { ModelRef } from "../../models/modelRef";
 import { InputPortHandles } from "../InputPortHandles";
-import { nodeHoverGroup } from "../nodeHover";
+import { HoverContentContext, nodeHoverGroup, useHoverContent } from "../nodeHover";
 import { OutputPortHandle } from "../OutputPortHandle";
 import type { UpstreamPreview } from "./collectUpstreamInputs";
 import { ErrorLine } from "./ErrorLine";
@@ -43,14 +43,17 @@ export type GenerationNodeProps = {
 
 // Shown while the node is selected, else while the pointer is over it.
 // Hidden panels are invisible too, so that a canvas of many nodes does not
-// paint them at every frame.
-function panelVisibility(selected: boolean, hiddenShift: string): string {
+// paint them at every frame. A panel comes in from the hidden look when it
+// is first added, as it does on every later hover.
+function panelVisibility(selected: boolean, hiddenShift: string, startShift: string): string {
+  const entrance = mergeClassNames("starting:opacity-0", startShift);
   return selected
-    ? "visible translate-y-0 opacity-100"
+    ? mergeClassNames("visible translate-y-0 opacity-100", entrance)
     : mergeClassNames(
         hiddenShift,
         "invisible opacity-0",
         "group-hover/node:visible group-hover/node:translate-y-0 group-hover/node:opacity-100",
+        entrance,
       );
 }
 
@@ -86,62 +89,70 @@ export function GenerationNode({
   const title = typeof data.title === "string" ? data.title : "";
   const errorMessage = typeof data.errorMessage === "string" ? data.errorMessage : "";
   const promptShown = profile.promptArea === "always" || node.hasPromptPort;
+  const hover = useHoverContent(selected);
 
   return (
-    <div className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}>
+    <div
+      className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}
+      onPointerEnter={hover.onPointerEnter}
+    >
       {/* Keeps the node hovered while the pointer crosses to its floating panels. */}
       <div aria-hidden className="absolute -inset-6" />
 
-      <div
-        data-node-header=""
-        className={mergeClassNames(
-          "custom-drag-handle absolute right-0 bottom-full left-0 mb-2 flex items-center gap-2 rounded-lg",
-          "border border-white/10 bg-zinc-900 px-3 py-1.5 text-xs transition-[opacity,translate,visibility] duration-200",
-          panelVisibility(selected, "-translate-y-1"),
-        )}
-      >
-        <Icon className={mergeClassNames("size-3.5 shrink-0", look.iconClass)} />
-        <span data-node-title="" className="min-w-0 flex-1 truncate font-medium text-zinc-200">
-          {title}
-        </span>
-        {headerAccessory ?? (
-          <span data-node-model="" className="max-w-[50%] truncate text-zinc-500">
-            {node.modelLabel}
+      {hover.held && (
+        <div
+          data-node-header=""
+          className={mergeClassNames(
+            "custom-drag-handle absolute right-0 bottom-full left-0 mb-2 flex items-center gap-2 rounded-lg",
+            "border border-white/10 bg-zinc-900 px-3 py-1.5 text-xs transition-[opacity,translate,visibility] duration-200",
+            panelVisibility(selected, "-translate-y-1", "starting:-translate-y-1"),
+          )}
+        >
+          <Icon className={mergeClassNames("size-3.5 shrink-0", look.iconClass)} />
+          <span data-node-title="" className="min-w-0 flex-1 truncate font-medium text-zinc-200">
+            {title}
           </span>
-        )}
-      </div>
+          {headerAccessory ?? (
+            <span data-node-model="" className="max-w-[50%] truncate text-zinc-500">
+              {node.modelLabel}
+            </span>
+          )}
+        </div>
+      )}
 
-      <div
-        data-node-body=""
-        className={mergeClassNames(
-          "relative rounded-2xl border bg-surface-node",
-          // The progress bar is cut to the rounded corners while it shows.
-          node.running && "overflow-hidden",
-          bodyBorder(data, selected, profile),
-          bodyClassName,
-        )}
-      >
-        {node.running && (
-          <ProgressBar
-            progress={typeof data.progress === "number" ? data.progress : 0}
-            fillClass={look.progressFill}
-          />
-        )}
-        {renderBody({
-          model: node.model,
-          config: node.config,
-          preset: node.preset,
-          previews: node.upstream.previews,
-        })}
-      </div>
+      <HoverContentContext value={hover.held}>
+        <div
+          data-node-body=""
+          className={mergeClassNames(
+            "relative rounded-2xl border bg-surface-node",
+            // The progress bar is cut to the rounded corners while it shows.
+            node.running && "overflow-hidden",
+            bodyBorder(data, selected, profile),
+            bodyClassName,
+          )}
+        >
+          {node.running && (
+            <ProgressBar
+              progress={typeof data.progress === "number" ? data.progress : 0}
+              fillClass={look.progressFill}
+            />
+          )}
+          {renderBody({
+            model: node.model,
+            config: node.config,
+            preset: node.preset,
+            previews: node.upstream.previews,
+          })}
+        </div>
+      </HoverContentContext>
 
-      {showControls && (
+      {showControls && hover.held && (
         <div
           data-node-controls=""
           className={mergeClassNames(
             "nodrag nopan absolute top-full right-0 left-0 z-10 mt-2 flex flex-col gap-2 rounded-xl",
             "border border-white/10 bg-zinc-900 p-2 transition-[opacity,translate,visibility] duration-200",
-            panelVisibility(selected, "translate-y-1"),
+            panelVisibility(selected, "translate-y-1", "starting:translate-y-1"),
           )}
           onPointerDown={stopPointerDown}
         >

@@ -2,6 +2,7 @@ import type { ComponentProps, CSSProperties, ReactNode } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { Button } from "../../app/ui/button";
 import { icons, type IconComponent } from "../../app/ui/icons";
+import { useHoverContentHeld } from "../nodeHover";
 import { stopPointerDown } from "./stopPointerDown";
 
 // Squares of 8 px in rgb(55, 65, 81) at 20 % on transparent, a 16 px tile,
@@ -68,10 +69,14 @@ export function SavedMark({ className = "text-emerald-400" }: { className?: stri
   );
 }
 
-/** The row of round buttons at the top right, shown while the node is hovered. */
+/**
+ * The row of round buttons at the top right, shown while the node is
+ * hovered; only once the node holds its hover-only content.
+ */
 export function HoverButtons({ children }: { children: ReactNode }) {
+  if (!useHoverContentHeld()) return null;
   return (
-    <div className="invisible absolute top-2 right-2 z-10 flex gap-1.5 opacity-0 transition-[opacity,visibility] duration-200 group-hover/node:visible group-hover/node:opacity-100">
+    <div className="invisible absolute top-2 right-2 z-10 flex gap-1.5 opacity-0 transition-[opacity,visibility] duration-200 group-hover/node:visible group-hover/node:opacity-100 starting:opacity-0">
       {children}
     </div>
   );
