@@ -18,7 +18,7 @@ function StoreGraph({ nodeTypes }: { nodeTypes: NodeTypes }) {
 }
 
 /** The pointer enters each node shown, which then holds its hover-only content. */
-export function hoverEveryNode() {
+function hoverEveryNode() {
   act(() => {
     for (const root of document.querySelectorAll(".react-flow__node > *"))
       fireEvent.pointerEnter(root);

@@ -11,8 +11,9 @@ import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { By, Key } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 import {
+  clickWhenReachable,
   createWorkflow,
   launchApp,
   makeHome,
@@ -247,7 +248,7 @@ test("searching by prompt or model, without regard to case; an empty box lists a
 });
 
 test("a card's details; Escape returns to the grid", async () => {
-  await card(records.cat).click();
+  await clickWhenReachable(driver, await card(records.cat));
   await waitForText(driver, "Details");
   await waitForText(driver, "a CAT on a mat");
   await waitForText(driver, "fal-ai/flux/schnell");
@@ -332,7 +333,7 @@ test("Reveal in Explorer and the details' path show the file in the file manager
   try {
     await chooseInMenu(records.cat, "Reveal in Explorer");
     await driver.wait(() => shown().length === 1, 10000, "the file manager was not asked");
-    await card(records.bird).click();
+    await clickWhenReachable(driver, await card(records.bird));
     await (await waitForText(driver, records.bird.filePath, { tag: "span" })).click();
     await driver.wait(() => shown().length === 2, 10000, "the details' path revealed nothing");
     assert.deepEqual(shown(), [
@@ -404,7 +405,8 @@ test("copying a saved image puts it on the clipboard; the viewer zooms with the 
   const viewport = () => driver.findElement(By.css(".react-flow__viewport")).getAttribute("style");
   const before = await viewport();
   await driver.executeScript("window.__galleryProbe.openLightbox(arguments[0])", records.cat.filePath);
-  const image = await driver.findElement(By.css("img[alt='Fullscreen preview']"));
+  // React draws the viewer in a later task.
+  const image = await driver.wait(until.elementLocated(By.css("img[alt='Fullscreen preview']")), 5000);
   await driver.wait(() => driver.executeScript("return arguments[0].naturalWidth === 40", image), 10000);
   await driver.executeScript(
     `for (let i = 0; i < 3; i++)

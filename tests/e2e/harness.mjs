@@ -252,6 +252,29 @@ export async function waitUntilGone(driver, locator, timeout = 5000, message = u
   );
 }
 
+// Clicks an element once a press at its centre would reach it. The driver
+// refuses a click whose centre hits nothing of the element (it is clipped,
+// or a re-render has not settled yet on a loaded machine); this waits that
+// out, and on a timeout says what the centre hits instead.
+export async function clickWhenReachable(driver, element, timeout = 5000) {
+  let seen;
+  await driver.wait(
+    async () => {
+      seen = await driver.executeScript(
+        `const element = arguments[0];
+         const r = element.getBoundingClientRect();
+         const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+         return hit && element.contains(hit) ? true : (hit?.outerHTML.slice(0, 120) ?? "nothing");`,
+        element,
+      );
+      return seen === true;
+    },
+    timeout,
+    `the element's centre is not reachable: it hits ${seen}`,
+  );
+  await element.click();
+}
+
 export async function clickText(driver, text, options) {
   const element = await waitForText(driver, text, options);
   await element.click();

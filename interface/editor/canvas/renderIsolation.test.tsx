@@ -1,5 +1,5 @@
 import type { NodeProps } from "@xyflow/react";
-import { act, screen } from "@testing-library/react";
+import { act } from "@testing-library/react";
 import { createElement } from "react";
 import { beforeEach, describe, expect, test, vi } from "vitest";
 import { useProjectStore } from "../projectStore";
