@@ -12,6 +12,7 @@ import {
   launchApp,
   makeHome,
   readStoredJson,
+  runInQuietPage,
   waitForText,
 } from "./harness.mjs";
 
@@ -488,12 +489,15 @@ test("at an interface scale of 150 % the page fills the window and nodes follow 
   const text = await addByKey(driver, "t");
   await waitForSaveCycle(driver);
 
-  await driver.executeScript(`
-    const stored = JSON.parse(localStorage.getItem("vellarion-settings"));
-    stored.state.uiScale = 1.5;
-    localStorage.setItem("vellarion-settings", JSON.stringify(stored));`);
+  const canvasUrl = await driver.getCurrentUrl();
+  await runInQuietPage(
+    driver,
+    `const stored = JSON.parse(localStorage.getItem("vellarion-settings"));
+     stored.state.uiScale = 1.5;
+     localStorage.setItem("vellarion-settings", JSON.stringify(stored));`,
+  );
   const settingsBefore = await readStoredJson(driver, "vellarion-settings");
-  await driver.navigate().refresh();
+  await driver.get(canvasUrl);
   await driver.wait(
     async () =>
       (await driver.findElements(By.css('[data-testid="app-ready"] .react-flow__pane'))).length ===

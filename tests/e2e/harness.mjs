@@ -314,6 +314,17 @@ export async function centreOf(driver, element) {
   );
 }
 
+// Runs `script` in one of the app's static files, a page of the app's origin
+// where none of the app runs, and stays there: the caller opens the next
+// page. Local-storage records that a store owns are written this way: a
+// store of a running page writes its whole record on every change (the API
+// keys arrive from the credential store a while after start), and could
+// write over an entry made under it before the next page reads it.
+export async function runInQuietPage(driver, script, ...args) {
+  await driver.get("vellarion://localhost/vellarion.svg");
+  return driver.executeScript(script, ...args);
+}
+
 // A local-storage entry, parsed (null when absent).
 export async function readStoredJson(driver, key) {
   const text = await driver.executeScript("return localStorage.getItem(arguments[0])", key);

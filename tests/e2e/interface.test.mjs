@@ -6,7 +6,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By, until } from "selenium-webdriver";
-import { launchApp, makeHome } from "./harness.mjs";
+import { launchApp, makeHome, runInQuietPage } from "./harness.mjs";
 
 const heading = (text) => By.xpath(`//h1[normalize-space(.)=${JSON.stringify(text)}]`);
 
@@ -82,7 +82,8 @@ test("the settings record written in one run is read by the next", async () => {
     assert.equal(first.version, 0);
     assert.equal("falApiKey" in first.state, false);
     // A scale chosen on the settings page lands in the same record.
-    await app.driver.executeScript(
+    await runInQuietPage(
+      app.driver,
       `const record = JSON.parse(localStorage.getItem("vellarion-settings"));
        record.state.uiScale = 1.25;
        localStorage.setItem("vellarion-settings", JSON.stringify(record));`,

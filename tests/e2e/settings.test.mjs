@@ -11,7 +11,15 @@ import path from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { answerFileChooser } from "./fileChooser.mjs";
-import { clickText, launchApp, makeHome, mediaServerPortFromOutput, readStoredJson, waitForText } from "./harness.mjs";
+import {
+  clickText,
+  launchApp,
+  makeHome,
+  mediaServerPortFromOutput,
+  readStoredJson,
+  runInQuietPage,
+  waitForText,
+} from "./harness.mjs";
 import { startPrivateKeyring } from "./privateKeyring.mjs";
 
 const IDENTIFIER = "app.vellarion.desktop";
@@ -162,12 +170,12 @@ for (const change of ["changed", "removed"]) {
     const entry = newHome({ keyring: "stopped" });
     let driver = await launch(entry);
     // A settings record of an older version, holding its key.
-    await driver.executeScript(
+    await runInQuietPage(
+      driver,
       `localStorage.setItem("vellarion-settings", JSON.stringify({ version: 0, state: {
          falApiKey: "fal-older-record", outputDirectory: "~/Documents/Vellarion/Outputs", isDarkTheme: true,
          analyticsEnabled: true, uiScale: 1, theme: "dark", lastSeenVersion: "0.1.3" } }));`,
     );
-    await driver.navigate().refresh();
     await openSettings(driver);
     // The key could not move into the Secret Service, so it is still used from the record.
     await keyFieldShows(driver, "fal-older-record");
