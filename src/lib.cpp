@@ -74,7 +74,7 @@ shell::AppContext build_context_on_own_thread(const shell::AssetTable& assets) {
 void run() {
   // First, while this is the only thread: it sets the environment that the
   // web view's processes inherit.
-  shell::choose_painting_mode(shell::egl_device_extensions());
+  shell::choose_painting_mode(shell::renders_in_software());
   const auto started = std::filesystem::file_time_type::clock::now();
   media_server::SERVER_PORT.get_or_init([] { return media_server::start(); });
   // Off the way to the window: what cut-off downloads and copies of earlier

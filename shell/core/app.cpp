@@ -14,6 +14,7 @@
 #include "schemes/app_scheme.h"
 #include "schemes/asset_scope.h"
 #include "schemes/scheme_handlers.h"
+#include "window/painting_mode.h"
 #include "window/web_window.h"
 
 namespace shell {
@@ -132,6 +133,7 @@ Status AppBuilder::run(AppContext context) {
   running->window_options.context = &ctx;
   running->window_options.start_url = std::string(APP_ORIGIN) + "/" + ctx.window.start_page;
   running->window_options.controlled_by_automation = automation;
+  running->window_options.renders_in_software = renders_in_software();
   // An intercepted link opens the way "plugin:opener|open_url" does, within the same URL scope.
   running->window_options.open_external = [r](const std::string& uri) {
     Status opened = shell::plugins::open_url_in_scope(r->context.url_scope, uri);

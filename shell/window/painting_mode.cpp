@@ -51,9 +51,14 @@ bool only_software_rasterisers(const std::vector<std::string>& device_extensions
   return true;
 }
 
-void choose_painting_mode(const std::vector<std::string>& device_extensions) {
+bool renders_in_software() {
+  static const bool software_only = only_software_rasterisers(egl_device_extensions());
+  return software_only;
+}
+
+void choose_painting_mode(bool software_only) {
   if (std::getenv(CPU_RENDERING_VARIABLE) != nullptr) return;
-  if (only_software_rasterisers(device_extensions)) setenv(CPU_RENDERING_VARIABLE, "1", 0);
+  if (software_only) setenv(CPU_RENDERING_VARIABLE, "1", 0);
 }
 
 }  // namespace shell

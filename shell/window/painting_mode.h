@@ -20,10 +20,14 @@ std::vector<std::string> egl_device_extensions();
 // nothing, so it is not taken for "software only".
 bool only_software_rasterisers(const std::vector<std::string>& device_extensions);
 
-// Asks WebKit to paint on the CPU when `device_extensions` are software
-// rasterisers only, unless the environment already says how it should paint.
-// It sets the environment that WebKit's processes inherit, so it runs before
-// any other thread starts and before the first web view exists.
-void choose_painting_mode(const std::vector<std::string>& device_extensions);
+// Whether this system's GL devices are software rasterisers only. They are
+// listed on the first call; the answer is kept for the program's life.
+bool renders_in_software();
+
+// Asks WebKit to paint on the CPU when the system renders in software, unless
+// the environment already says how it should paint. It sets the environment
+// that WebKit's processes inherit, so it runs before any other thread starts
+// and before the first web view exists.
+void choose_painting_mode(bool software_only);
 
 }  // namespace shell

@@ -43,21 +43,19 @@ class PaintingModeChoice : public ::testing::Test {
 };
 
 TEST_F(PaintingModeChoice, PaintsOnTheCpuWithoutAGpu) {
-  choose_painting_mode({SOFTWARE});
+  choose_painting_mode(true);
   ASSERT_NE(chosen(), nullptr);
   EXPECT_STREQ(chosen(), "1");
 }
 
-TEST_F(PaintingModeChoice, LeavesWebKitsDefaultWithAGpuOrWhenNothingIsKnown) {
-  choose_painting_mode({SOFTWARE, GPU});
-  EXPECT_EQ(chosen(), nullptr);
-  choose_painting_mode({});
+TEST_F(PaintingModeChoice, LeavesWebKitsDefaultWithAGpu) {
+  choose_painting_mode(false);
   EXPECT_EQ(chosen(), nullptr);
 }
 
 TEST_F(PaintingModeChoice, KeepsWhatTheEnvironmentAlreadySays) {
   setenv(VARIABLE, "0", 1);
-  choose_painting_mode({SOFTWARE});
+  choose_painting_mode(true);
   EXPECT_STREQ(chosen(), "0");
 }
 
@@ -68,6 +66,9 @@ TEST(PaintingMode, ListsTheSystemsDevices) {
   bool software = false;
   for (const auto& list : devices) software = software || list.find("EGL_MESA_device_software") != std::string::npos;
   EXPECT_TRUE(software);
+  // The answer for the whole system agrees with its devices, asked again or not.
+  EXPECT_EQ(renders_in_software(), only_software_rasterisers(devices));
+  EXPECT_EQ(renders_in_software(), only_software_rasterisers(devices));
 }
 
 }  // namespace

@@ -62,6 +62,22 @@ void set_icon(GtkWindow* window, const AppContext& context) {
   g_object_unref(icon);
 }
 
+// Marks every page's root element with data-rendering="software" on a system
+// without a GPU. There the compositor's GL is a software rasteriser, and a
+// backdrop blur takes the best part of a second to paint each time what lies
+// under it changes; the interface's style sheet leaves blurs out on such pages.
+WebKitUserContentManager* page_content(const WebWindowOptions& options) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (options.renders_in_software) {
+    WebKitUserScript* mark = webkit_user_script_new(
+        "document.documentElement.dataset.rendering = 'software';", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, mark);
+    webkit_user_script_unref(mark);
+  }
+  return content;
+}
+
 }  // namespace
 
 WebWindow create_web_window(WebKitWebContext* context, const WebWindowOptions& options) {
@@ -81,9 +97,12 @@ WebWindow create_web_window(WebKitWebContext* context, const WebWindowOptions& o
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  WebKitUserContentManager* content = page_content(options);
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                        "is-controlled-by-automation", options.controlled_by_automation, nullptr));
+                                        "user-content-manager", content, "is-controlled-by-automation",
+                                        options.controlled_by_automation, nullptr));
   g_object_unref(settings);
+  g_object_unref(content);
   g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), const_cast<WebWindowOptions*>(&options));
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
   // A close the page or the driving automation asks for closes the window,

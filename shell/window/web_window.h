@@ -15,6 +15,9 @@ struct WebWindowOptions {
   const WindowConfig* config = nullptr;
   std::string start_url;  // vellarion://localhost/index.html
   bool controlled_by_automation = false;
+  // The system has no GPU (its GL is a software rasteriser): the page is told
+  // so, and leaves out what it cannot pay for there.
+  bool renders_in_software = false;
   const AppContext* context = nullptr;  // icon, identity
   // Opens an outside link with the default application (the opener plugin).
   std::function<void(const std::string& uri)> open_external;

@@ -32,7 +32,7 @@ static void automation_started(WebKitWebContext* context, WebKitAutomationSessio
 }
 
 int main(int argc, char** argv) {
-  shell::choose_painting_mode(shell::egl_device_extensions());
+  shell::choose_painting_mode(shell::renders_in_software());
   gtk_init(&argc, &argv);
   gboolean automation = argc > 1 && strcmp(argv[1], "--automation") == 0;
   WebKitWebContext* context = webkit_web_context_new();

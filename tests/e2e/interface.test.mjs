@@ -1,12 +1,12 @@
-// The interface's frame in the real app: its routes and their reload, and
-// the settings record that outlives a restart.
+// The interface's frame in the real app: its routes and their reload, the
+// settings record that outlives a restart, and the page without a GPU.
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { By, until } from "selenium-webdriver";
-import { launchApp, makeHome, runInQuietPage } from "./harness.mjs";
+import { createWorkflow, launchApp, makeHome, runInQuietPage } from "./harness.mjs";
 
 const heading = (text) => By.xpath(`//h1[normalize-space(.)=${JSON.stringify(text)}]`);
 
@@ -101,6 +101,35 @@ test("the settings record written in one run is read by the next", async () => {
     assert.equal(notices.length, 0);
     await app.quit();
   } finally {
+    home.remove();
+  }
+});
+
+test("without a GPU the page is marked, and its panels are tinted but not blurred", async () => {
+  const home = makeHome();
+  const app = await launchApp(home);
+  try {
+    const { driver } = app;
+    // The suite runs under Xvfb, whose only GL is Mesa's software rasteriser.
+    assert.equal(await driver.executeScript("return document.documentElement.dataset.rendering"), "software");
+    await createWorkflow(driver, "Unblurred");
+    const filters = () =>
+      driver.executeScript(
+        `return [...document.querySelectorAll("[class*='backdrop-blur']")].map((e) => getComputedStyle(e).backdropFilter);`,
+      );
+    // The view is still (a moving view drops the blurs anyway).
+    await driver.wait(
+      async () => !(await driver.executeScript("return document.documentElement.classList.contains('canvas-view-moving')")),
+      5000,
+    );
+    const marked = await filters();
+    assert.ok(marked.length > 0, "the canvas shows no panel that asks for a blur");
+    assert.deepEqual(new Set(marked), new Set(["none"]));
+    // Without the mark the same panels are blurred.
+    await driver.executeScript("delete document.documentElement.dataset.rendering");
+    assert.ok((await filters()).every((filter) => filter.startsWith("blur(")), "unmarked panels are not blurred");
+  } finally {
+    await app.quit();
     home.remove();
   }
 });
