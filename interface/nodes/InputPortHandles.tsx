@@ -87,13 +87,10 @@ function InputPortHandlesComponent({ ports, selected, disabledKeys }: InputPortH
                 transform: "none",
               }}
             >
-              {/* No drop shadow: black at 10 % under a dot on the near-black
-                  canvas shows nothing, and a canvas of hundreds of dots held
-                  each still frame for most of a second to blur them. */}
               <span
                 data-handle-dot=""
                 className={mergeClassNames(
-                  "pointer-events-none block size-3.5 rounded-full border-2 bg-zinc-950",
+                  "pointer-events-none block size-3.5 rounded-full border-2 bg-zinc-950 shadow-md",
                   "transition-[width,height] duration-150 group-hover/handle:size-[1.125rem]",
                   look.dot,
                 )}

@@ -25,7 +25,7 @@ function OutputPortHandleComponent({ ringClassName }: { ringClassName: string })
       <span
         data-handle-dot=""
         className={mergeClassNames(
-          "pointer-events-none block size-4 rounded-full border-2 bg-zinc-900",
+          "pointer-events-none block size-4 rounded-full border-2 bg-zinc-900 shadow-md",
           "transition-[width,height] duration-150 group-hover/handle:size-5",
           ringClassName,
         )}

@@ -63,9 +63,10 @@ void set_icon(GtkWindow* window, const AppContext& context) {
 }
 
 // Marks every page's root element with data-rendering="software" on a system
-// without a GPU. There the compositor's GL is a software rasteriser, and a
-// backdrop blur takes the best part of a second to paint each time what lies
-// under it changes; the interface's style sheet leaves blurs out on such pages.
+// without a GPU. There the compositor's GL is a software rasteriser: the first
+// backdrop blur it shows holds that frame for the best part of a second, and
+// each later one costs more than a frame can spare; the interface's style
+// sheet leaves blurs out on such pages.
 WebKitUserContentManager* page_content(const WebWindowOptions& options) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (options.renders_in_software) {

@@ -1,7 +1,7 @@
 // The interface's frame in the real app: its routes and their reload, the
 // settings record that outlives a restart, and the page without a GPU.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -105,12 +105,16 @@ test("the settings record written in one run is read by the next", async () => {
   }
 });
 
-test("without a GPU the page is marked, and its panels are tinted but not blurred", async () => {
+// Mesa lists a device for each GPU render node besides its software rasteriser.
+const hasRenderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
+
+test("without a GPU the page is marked, and its panels are tinted but not blurred", {
+  skip: hasRenderNode && "this machine has a GPU render node",
+}, async () => {
   const home = makeHome();
   const app = await launchApp(home);
   try {
     const { driver } = app;
-    // The suite runs under Xvfb, whose only GL is Mesa's software rasteriser.
     assert.equal(await driver.executeScript("return document.documentElement.dataset.rendering"), "software");
     await createWorkflow(driver, "Unblurred");
     const filters = () =>
