@@ -76,9 +76,10 @@ describe("ImageLightbox", () => {
     expect(onClose).toHaveBeenCalledTimes(1);
     fireEvent.click(screen.getByTitle("Close"));
     expect(onClose).toHaveBeenCalledTimes(2);
-    fireEvent.keyDown(window, { key: "Escape" });
+    // Keys go to the focused element, which the viewer holds.
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(onClose).toHaveBeenCalledTimes(3);
-    fireEvent.keyDown(window, { key: "Enter" });
+    fireEvent.keyDown(document.activeElement!, { key: "Enter" });
     expect(onClose).toHaveBeenCalledTimes(3);
     expect(outside).not.toHaveBeenCalled();
   });

@@ -1,5 +1,5 @@
-import { useEffect, useState, type SyntheticEvent, type WheelEvent } from "react";
-import { createPortal } from "react-dom";
+import { useState, type SyntheticEvent, type WheelEvent } from "react";
+import { FullWindowOverlay } from "../app/ui/full-window-overlay";
 import { Icon } from "../app/ui/icons";
 import { zoomAfterWheel, zoomLabel } from "./lightboxZoom";
 
@@ -9,41 +9,25 @@ export type ImageLightboxProps = {
   onClose: () => void;
 };
 
-// The viewer is drawn into the page's body, but React still hands its events
-// to the component that shows it (a canvas node, say): they end here.
 const stop = (event: SyntheticEvent) => event.stopPropagation();
 
 /** A full-window image viewer with wheel zoom; a click beside the image, the cross or Escape closes it. */
 export function ImageLightbox({ src, onClose }: ImageLightboxProps) {
   const [zoom, setZoom] = useState(1);
 
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [onClose]);
-
   const onWheel = (event: WheelEvent) => {
-    event.stopPropagation();
     const { deltaY } = event;
     setZoom((current) => zoomAfterWheel(current, deltaY));
   };
 
-  return createPortal(
-    <div
+  return (
+    <FullWindowOverlay
+      title="Image viewer"
+      onClose={onClose}
       data-slot="image-lightbox"
-      className="fixed inset-0 z-[9999] flex items-center justify-center bg-black/90 backdrop-blur-sm"
-      onClick={(event) => {
-        stop(event);
-        onClose();
-      }}
+      className="z-[9999] bg-black/90 backdrop-blur-sm"
+      onClick={onClose}
       onWheel={onWheel}
-      onPointerDown={stop}
-      onMouseDown={stop}
-      onDoubleClick={stop}
-      onContextMenu={stop}
     >
       <button
         type="button"
@@ -79,7 +63,6 @@ export function ImageLightbox({ src, onClose }: ImageLightboxProps) {
           {zoomLabel(zoom)}
         </div>
       )}
-    </div>,
-    document.body,
+    </FullWindowOverlay>
   );
 }

@@ -270,3 +270,63 @@ test("an output not saved yet shows from its remote address, and its copy is ref
   await waitForText(driver, "Copy Failed");
   await waitForText(driver, "The image is not saved yet: it can be copied once it is saved.");
 });
+
+test("keys pressed in the image viewer stay in it; after Escape, Delete removes the node it was opened from", async () => {
+  // Each node's place on the canvas, and which are selected, as drawn.
+  const drawn = () =>
+    driver.executeScript(
+      `return [...document.querySelectorAll(".react-flow__node")].map((n) =>
+         [n.dataset.id, n.style.transform, n.classList.contains("selected")]);`,
+    );
+  // Whatever a key did to the canvas has been drawn once the next frames have.
+  const settled = () =>
+    driver.executeAsyncScript(
+      "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done)));",
+    );
+
+  // The node's "Fullscreen" button opens the viewer and selects the node.
+  await (await hoverButton(imageId, "Fullscreen")).click();
+  const viewer = await driver.wait(
+    async () => (await driver.findElements(By.css("[role='dialog'] img[alt='Fullscreen preview']")))[0],
+    5000,
+    "no viewer",
+  );
+  await settled();
+  const before = await drawn();
+  assert.deepEqual(
+    before.filter(([, , selected]) => selected).map(([id]) => id),
+    [imageId],
+  );
+  assert.ok(
+    await driver.executeScript("return document.activeElement?.closest(\"[role='dialog']\") !== null"),
+    "the focus is not in the viewer",
+  );
+
+  await driver
+    .actions()
+    .sendKeys(Key.DELETE, Key.BACK_SPACE, "i")
+    .keyDown(Key.CONTROL)
+    .sendKeys("z")
+    .keyUp(Key.CONTROL)
+    .perform();
+  await settled();
+  assert.deepEqual(await drawn(), before, "a key reached the canvas");
+  assert.ok(await viewer.isDisplayed());
+
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitUntilGone(driver, By.css("img[alt='Fullscreen preview']"), 5000);
+  await driver.actions().sendKeys(Key.DELETE).perform();
+  const project = await driver.wait(
+    async () => {
+      const saved = await canvas.project();
+      return !saved?.nodes.some((n) => n.id === imageId) && saved;
+    },
+    10000,
+    "the node was not removed",
+  );
+  assert.deepEqual(
+    project.nodes.map((n) => n.id).sort(),
+    before.map(([id]) => id).filter((id) => id !== imageId).sort(),
+  );
+  assert.ok(!project.edges.some((e) => e.source === imageId || e.target === imageId), "its edges stayed");
+});

@@ -6,20 +6,12 @@ import {
   useMemo,
   useState,
   type ComponentProps,
-  type WheelEvent,
 } from "react";
 import { Dialog as DialogPrimitive } from "radix-ui";
 import { mergeClassNames } from "../mergeClassNames";
 import { Button } from "./button";
 import { icons } from "./icons";
-
-// Wheel events stop at a dialog, so the canvas below neither zooms nor pans.
-function stopWheel<T extends Element>(onWheel?: (event: WheelEvent<T>) => void) {
-  return (event: WheelEvent<T>) => {
-    onWheel?.(event);
-    event.stopPropagation();
-  };
-}
+import { stopAtLayer, useFocusReturn } from "./modal-layer";
 
 // Counts the DialogTitles inside a DialogContent: the hidden fallback title
 // "Dialog" names the dialog only while the caller gives none, so that a
@@ -43,7 +35,8 @@ export function DialogOverlay({
     <DialogPrimitive.Overlay
       data-slot="dialog-overlay"
       className={mergeClassNames("fixed inset-0 z-50 bg-black/50", className)}
-      onWheel={stopWheel(onWheel)}
+      // The canvas below neither zooms nor pans.
+      onWheel={stopAtLayer(onWheel)}
       {...props}
     />
   );
@@ -55,6 +48,9 @@ export function DialogContent({
   children,
   showCloseButton = true,
   onWheel,
+  onKeyDown,
+  onOpenAutoFocus,
+  onCloseAutoFocus,
   ...props
 }: ComponentProps<typeof DialogPrimitive.Content> & {
   showCloseButton?: boolean;
@@ -67,6 +63,7 @@ export function DialogContent({
     [],
   );
   const fallbackTitleId = useId();
+  const focusReturn = useFocusReturn();
   const CloseIcon = icons.x;
   return (
     <DialogPortal>
@@ -80,7 +77,17 @@ export function DialogContent({
           "rounded-lg border bg-background p-6 shadow-lg outline-none sm:max-w-lg",
           className,
         )}
-        onWheel={stopWheel(onWheel)}
+        onWheel={stopAtLayer(onWheel)}
+        // Keys pressed in a dialog are its own, not the page's below.
+        onKeyDown={stopAtLayer(onKeyDown)}
+        onOpenAutoFocus={(event) => {
+          focusReturn.remember();
+          onOpenAutoFocus?.(event);
+        }}
+        onCloseAutoFocus={(event) => {
+          onCloseAutoFocus?.(event);
+          if (!event.defaultPrevented) focusReturn.restore(event);
+        }}
         {...props}
       >
         {titleCount === 0 && (

@@ -10,12 +10,12 @@ import {
 } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
 import { memo, useCallback, useEffect, useRef, useState, type DragEvent, type Ref } from "react";
+import { isModalLayerOpen } from "../../app/ui/modal-layer";
 import { useProjectStore } from "../projectStore";
 import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { canvasNodeTypes } from "./canvasNodeTypes";
 import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
-import { isDialogOpen } from "./domQueries";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
 import { ViewMotionMarker } from "./ViewMotionMarker";
@@ -36,8 +36,8 @@ const proOptions = { hideAttribution: true };
 const deleteKeys = ["Backspace", "Delete"];
 const minimapStyle = { margin: "1rem" };
 
-// Keys pressed in a dialog (the model browser, say) must not delete what is selected below it.
-const onBeforeDelete = async () => !isDialogOpen(document);
+// Keys pressed in a dialog (the model browser, an image viewer) must not delete what is selected below it.
+const onBeforeDelete = async () => !isModalLayerOpen(document);
 
 /** The graph canvas itself, with the workflow store's nodes and edges. */
 function CanvasGraphComponent({

@@ -1,4 +1,4 @@
-import { act, createEvent, fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, createEvent, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useProjectStore } from "../projectStore";
@@ -180,6 +180,43 @@ describe("the canvas page", () => {
     fireEvent.keyDown(document.body, { key: "Backspace", code: "Backspace" });
     fireEvent.keyUp(document.body, { key: "Backspace", code: "Backspace" });
     await waitFor(() => expect(nodeIds()).toEqual([]));
+  });
+
+  test("with the image viewer open over the selected node, keys change nothing; after Escape, Delete removes it", async () => {
+    const user = userEvent.setup();
+    const shown = {
+      ...imageNode,
+      // jsdom measures nothing; a node without a size stays hidden.
+      measured: { width: 280, height: 300 },
+      data: { ...imageNode.data, lastOutputUrl: "/o/a.png" },
+    };
+    useProjectStore.setState({ projects: [project("p1", "Plan", [shown, textNode])] });
+    renderCanvasPage();
+    await findNodeTitles("First image");
+    // A step to undo.
+    fireEvent.keyDown(window, { key: "v", code: "KeyV" });
+    const before = nodeIds();
+    const node = document.querySelector<HTMLElement>(
+      `.react-flow__node[data-id="${imageNode.id}"]`,
+    )!;
+
+    // The node's "Fullscreen" button selects the node as it opens the viewer.
+    await user.click(within(node).getByRole("button", { name: "Fullscreen" }));
+    const selected = () => useWorkflowStore.getState().nodes.filter((n) => n.selected);
+    expect(selected().map((n) => n.id)).toEqual([imageNode.id]);
+    const viewer = screen.getByRole("dialog");
+    expect(viewer.contains(document.activeElement)).toBe(true);
+    await user.keyboard("{Delete}{Backspace}i{Control>}z{/Control}");
+    await act(async () => {});
+    expect(nodeIds()).toEqual(before);
+    expect(selected().map((n) => n.id)).toEqual([imageNode.id]);
+    expect(viewer.isConnected).toBe(true);
+
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await waitFor(() => expect(node.contains(document.activeElement)).toBe(true));
+    await user.keyboard("{Delete}");
+    await waitFor(() => expect(nodeIds()).toEqual(before.filter((id) => id !== imageNode.id)));
   });
 
   test("switching project from the header saves the open one and leaves nothing to undo into the next", async () => {

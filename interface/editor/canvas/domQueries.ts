@@ -1,10 +1,5 @@
-// What the canvas asks of the page around it.
-
-const DIALOG_SELECTOR = "[data-slot='dialog-overlay'], [role='dialog']";
-
-export function isDialogOpen(doc: Document): boolean {
-  return doc.querySelector(DIALOG_SELECTOR) !== null;
-}
+// What the canvas asks of the page around it (whether a modal layer covers
+// it is the widget kit's rule, `isModalLayerOpen`).
 
 /** Keys typed into a text field, a list box or editable text belong to it, not to the canvas. */
 export function isTextEntryTarget(target: EventTarget | null): boolean {

@@ -1,5 +1,6 @@
+import { isModalLayerOpen } from "../../app/ui/modal-layer";
 import { nodeCatalogue } from "../chrome/nodeCatalogue";
-import { isDialogOpen, isTextEntryTarget } from "./domQueries";
+import { isTextEntryTarget } from "./domQueries";
 import type { WorkflowNodeKind } from "../types";
 
 export type CanvasKeyAction =
@@ -48,7 +49,7 @@ export function preventsDefault(action: CanvasKeyAction): boolean {
   );
 }
 
-/** Whether the canvas leaves a key press alone. */
+/** Whether the canvas leaves a key press alone: typed into a field, or pressed while a modal layer is open. */
 export function ignoresCanvasKey(event: Pick<KeyboardEvent, "target">, doc: Document): boolean {
-  return isTextEntryTarget(event.target) || isDialogOpen(doc);
+  return isTextEntryTarget(event.target) || isModalLayerOpen(doc);
 }

@@ -85,10 +85,11 @@ describe("language-model mode", () => {
     expect(heading.textContent).toBe("Hello  big");
     expect(within(viewer).queryByRole("textbox")).toBeNull();
 
-    fireEvent.keyDown(window, { key: "Escape" });
+    // Keys go to the focused element, which the viewer holds.
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(screen.queryByRole("dialog")).toBeNull();
     fireEvent.click(inNode("t").getByRole("button", { name: "Fullscreen" }));
-    fireEvent.pointerDown(screen.getByRole("dialog"));
+    fireEvent.pointerDown(screen.getByTestId("text-viewer-panel"));
     expect(screen.queryByRole("dialog")).not.toBeNull();
     fireEvent.pointerDown(screen.getByTestId("text-viewer"));
     expect(screen.queryByRole("dialog")).toBeNull();

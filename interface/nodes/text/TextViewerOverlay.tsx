@@ -1,6 +1,6 @@
-import { useEffect, type ChangeEvent, type SyntheticEvent } from "react";
-import { createPortal } from "react-dom";
+import { useRef, type ChangeEvent } from "react";
 import { Button } from "../../app/ui/button";
+import { FullWindowOverlay } from "../../app/ui/full-window-overlay";
 import { icons } from "../../app/ui/icons";
 import { MarkdownView } from "./MarkdownView";
 import { TEXT_PLACEHOLDER } from "./textNodeTexts";
@@ -16,9 +16,6 @@ export type TextViewerOverlayProps = {
   onTextChange: (text: string) => void;
 };
 
-// Events inside the viewer stay out of the canvas behind it.
-const stop = (event: SyntheticEvent) => event.stopPropagation();
-
 /**
  * The node's text over the whole window: rendered as Markdown, or, in the
  * node's text-input mode, in a text area that edits it.
@@ -32,37 +29,26 @@ export function TextViewerOverlay({
   onTextChange,
 }: TextViewerOverlayProps) {
   const [copied, copy] = useCopiedFlag(text);
-
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [onClose]);
+  const editorRef = useRef<HTMLTextAreaElement>(null);
 
   const TextIcon = icons.type;
   const ModeIcon = editable ? icons.pencil : icons.bot;
   const CopyIcon = copied ? icons.check : icons.copy;
   const Close = icons.x;
 
-  return createPortal(
-    <div
+  return (
+    <FullWindowOverlay
+      title={title}
+      onClose={onClose}
+      initialFocus={editorRef}
       data-testid="text-viewer"
-      className="nodrag nopan nowheel fixed inset-0 z-[1000] flex items-center justify-center bg-black/90 backdrop-blur-md"
+      className="z-[1000] bg-black/90 backdrop-blur-md"
       onPointerDown={(event) => {
-        stop(event);
         if (event.target === event.currentTarget) onClose();
       }}
-      onClick={stop}
-      onDoubleClick={stop}
-      onContextMenu={stop}
-      onWheel={stop}
     >
       <div
-        role="dialog"
-        aria-modal="true"
-        aria-label={title}
+        data-testid="text-viewer-panel"
         className="mx-6 flex max-h-[90vh] min-h-[70vh] w-full max-w-5xl flex-col overflow-hidden rounded-2xl border border-white/10 bg-zinc-900"
       >
         <div className="flex items-center gap-3 border-b border-white/10 px-5 py-3">
@@ -103,7 +89,7 @@ export function TextViewerOverlay({
         </div>
         {editable ? (
           <textarea
-            autoFocus
+            ref={editorRef}
             value={text}
             placeholder={TEXT_PLACEHOLDER}
             aria-label="Text"
@@ -116,7 +102,6 @@ export function TextViewerOverlay({
           </div>
         )}
       </div>
-    </div>,
-    document.body,
+    </FullWindowOverlay>
   );
 }
