@@ -1,7 +1,8 @@
-import type { ReactNode } from "react";
+import { useContext, useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { mergeClassNames } from "../app/mergeClassNames";
 import { Icon, type IconName } from "../app/ui/icons";
+import { GalleryPanelOpen } from "./galleryPanelOpen";
 
 export type MenuPoint = { x: number; y: number };
 
@@ -16,7 +17,8 @@ export type GalleryCardMenuProps = {
 /**
  * A card's own menu, with its top left corner at the pointer. It is drawn into
  * the body, since the sliding, blurred panel would otherwise be the frame its
- * fixed position is measured from.
+ * fixed position is measured from. It closes with the panel, and Escape
+ * closes it before it reaches the panel's own ladder.
  */
 export function GalleryCardMenu({
   position,
@@ -25,10 +27,33 @@ export function GalleryCardMenu({
   onReveal,
   onDelete,
 }: GalleryCardMenuProps) {
+  const panelOpen = useContext(GalleryPanelOpen);
+  const onCloseRef = useRef(onClose);
+  useLayoutEffect(() => {
+    onCloseRef.current = onClose;
+  });
+
+  useEffect(() => {
+    if (!panelOpen) onCloseRef.current();
+  }, [panelOpen]);
+
+  useEffect(() => {
+    // Seen on the document, before the panel's Escape on the window, which
+    // skips an Escape already taken.
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      onCloseRef.current();
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => document.removeEventListener("keydown", onKeyDown);
+  }, []);
+
   const choose = (action: () => void) => () => {
     action();
     onClose();
   };
+  if (!panelOpen) return null;
   return createPortal(
     <>
       <div

@@ -1,9 +1,19 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import {
+  act,
+  createEvent,
+  fireEvent,
+  render,
+  screen,
+  waitFor,
+  within,
+} from "@testing-library/react";
+import { useState } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { deferred, fakeBridge } from "../testing/fakeBridge";
 // After the bridge: the mocked modules below reach it as they load.
 import { toWebviewSrc } from "../media";
 import { GalleryPanel } from "./GalleryPanel";
+import { ImageLightbox } from "./ImageLightbox";
 import {
   DELETE_GENERATION,
   emitGenerationComplete,
@@ -88,6 +98,21 @@ const cardIds = () =>
   screen.queryAllByTestId("gallery-card").map((card) => card.getAttribute("data-record-id"));
 const count = () => screen.queryByTestId("gallery-count")?.textContent ?? null;
 const search = () => screen.getByPlaceholderText("Search by prompt or model…") as HTMLInputElement;
+
+// An image node's full-screen view, beside the panel.
+function ViewerOnTheCanvas() {
+  const [shown, setShown] = useState(false);
+  return shown ? (
+    <ImageLightbox src="asset://localhost/a.png" onClose={() => setShown(false)} />
+  ) : (
+    <button onClick={() => setShown(true)}>View</button>
+  );
+}
+
+// jsdom has no full-screen mode: the page's record of it, as the web view keeps it.
+function showFullScreen(element: Element | null) {
+  Object.defineProperty(document, "fullscreenElement", { configurable: true, value: element });
+}
 
 function renderPanel(open = true) {
   const onClose = vi.fn();
@@ -271,6 +296,36 @@ describe("views and keys", () => {
     expect(search().value).toBe("fox");
   });
 
+  test("an Escape that a layer above takes leaves the panel's ladder alone", async () => {
+    serveHistory([row(1)]);
+    const onClose = vi.fn();
+    render(
+      <>
+        <GalleryPanel open onClose={onClose} />
+        <ViewerOnTheCanvas />
+      </>,
+    );
+    fireEvent.click(await screen.findByTestId("gallery-card"));
+    // The image viewer opened over the details from a node on the canvas.
+    fireEvent.click(screen.getByText("View"));
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    // A player shown full screen by its own button.
+    showFullScreen(document.createElement("video"));
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    showFullScreen(null);
+    expect(screen.getByText("Details")).toBeTruthy();
+    // An Escape some other layer has marked as taken.
+    const taken = createEvent.keyDown(document.body, { key: "Escape" });
+    taken.preventDefault();
+    fireEvent(document.body, taken);
+    expect(screen.getByText("Details")).toBeTruthy();
+
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(screen.getByText("Gallery")).toBeTruthy();
+    expect(onClose).not.toHaveBeenCalled();
+  });
+
   test("the back button returns to the grid; the cross calls onClose", async () => {
     serveHistory([row(1)]);
     const { onClose } = renderPanel();
@@ -369,6 +424,29 @@ describe("a card's menu", () => {
     expect(fakeBridge.callsOf("plugin:sql|execute").map(({ args }) => args.query)).not.toContain(
       DELETE_GENERATION,
     );
+  });
+
+  test("Escape closes the menu first; the panel's ladder goes on from there", async () => {
+    serveHistory([row(1)]);
+    const { onClose } = renderPanel();
+    await openMenu("g1");
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(screen.queryByTestId("gallery-menu-layer")).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  test("closing the panel closes its menu, which does not come back with it", async () => {
+    serveHistory([row(1)]);
+    const { setOpen } = renderPanel();
+    await openMenu("g1");
+    setOpen(false);
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(screen.queryByTestId("gallery-menu-layer")).toBeNull();
+    setOpen(true);
+    expect(screen.queryByRole("menu")).toBeNull();
   });
 
   test("Reveal in Explorer and the details' path show the file in the file manager", async () => {

@@ -1,9 +1,11 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { mergeClassNames } from "../app/mergeClassNames";
 import { Icon, type IconName } from "../app/ui/icons";
+import { isModalLayerOpen } from "../app/ui/modal-layer";
 import { GalleryDetails } from "./GalleryDetails";
 import { fetchGalleryPage } from "./galleryFetch";
 import { GalleryGrid } from "./GalleryGrid";
+import { GalleryPanelOpen } from "./galleryPanelOpen";
 import { deleteGeneration, onGenerationComplete, type GenerationRecord } from "./generationsTable";
 import { revealInFileManager } from "./revealInFileManager";
 
@@ -60,6 +62,9 @@ export function GalleryPanel({ open, onClose }: GalleryPanelProps) {
     if (!open) return;
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== "Escape") return;
+      // An Escape that a layer above has taken (a card's menu, a dialog,
+      // the image viewer, a player full screen) is not the panel's.
+      if (event.defaultPrevented || isModalLayerOpen(document)) return;
       if (showingDetails) setDetails(null);
       else onClose();
     };
@@ -137,12 +142,14 @@ export function GalleryPanel({ open, onClose }: GalleryPanelProps) {
               />
             </div>
           </div>
-          <GalleryGrid
-            records={records}
-            onClickRecord={setDetails}
-            onDeleteRecord={onDeleteRecord}
-            onRevealRecord={revealRecord}
-          />
+          <GalleryPanelOpen.Provider value={open}>
+            <GalleryGrid
+              records={records}
+              onClickRecord={setDetails}
+              onDeleteRecord={onDeleteRecord}
+              onRevealRecord={revealRecord}
+            />
+          </GalleryPanelOpen.Provider>
         </>
       )}
     </aside>

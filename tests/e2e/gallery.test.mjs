@@ -362,6 +362,21 @@ test("Escape in the grid closes the panel, which opens again on the grid", async
   await waitForCards(idsOf("bird", "cat", "poem"), "reopened");
 });
 
+test("Escape with a card's menu open closes the menu only; the panel's Escape ladder goes on after", async () => {
+  await openCardMenu(records.cat);
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitUntilGone(driver, By.css("[role='menu']"), 5000, "the menu stayed");
+  await waitUntilGone(driver, By.css("[data-testid='gallery-menu-layer']"), 5000);
+  assert.equal(await panel().getAttribute("data-open"), "true");
+
+  await clickWhenReachable(driver, await card(records.cat));
+  await waitForText(driver, "Details");
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitForCards(idsOf("bird", "cat", "poem"), "back in the grid");
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await driver.wait(async () => (await panel().getAttribute("data-open")) === "false", 5000, "the panel stayed open");
+});
+
 test("copying a saved image puts it on the clipboard; the viewer zooms with the wheel and closes on Escape", async () => {
   const code = await bundleProbe(`
     import { createElement } from "react";
