@@ -142,7 +142,7 @@ test("a language model reads the image and answers in Markdown", async () => {
 
   await (await canvas.hoverButton(nodes.llm, "Fullscreen")).click();
   const viewer = await driver().wait(
-    async () => (await driver().findElements(By.css("[data-testid='text-viewer'] [role='dialog']")))[0],
+    async () => (await driver().findElements(By.css("[data-testid='text-viewer'][role='dialog']")))[0],
     5000,
     "no text viewer",
   );

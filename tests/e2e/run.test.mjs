@@ -287,7 +287,7 @@ test("keys pressed in the image viewer stay in it; after Escape, Delete removes 
   // The node's "Fullscreen" button opens the viewer and selects the node.
   await (await hoverButton(imageId, "Fullscreen")).click();
   const viewer = await driver.wait(
-    async () => (await driver.findElements(By.css("[role='dialog'] img[alt='Fullscreen preview']")))[0],
+    async () => (await driver.findElements(By.css("img[alt='Fullscreen preview']")))[0],
     5000,
     "no viewer",
   );
@@ -296,10 +296,6 @@ test("keys pressed in the image viewer stay in it; after Escape, Delete removes 
   assert.deepEqual(
     before.filter(([, , selected]) => selected).map(([id]) => id),
     [imageId],
-  );
-  assert.ok(
-    await driver.executeScript("return document.activeElement?.closest(\"[role='dialog']\") !== null"),
-    "the focus is not in the viewer",
   );
 
   await driver
@@ -312,6 +308,14 @@ test("keys pressed in the image viewer stay in it; after Escape, Delete removes 
   await settled();
   assert.deepEqual(await drawn(), before, "a key reached the canvas");
   assert.ok(await viewer.isDisplayed());
+  // A modal dialog, holding the focus.
+  assert.ok(
+    await driver.executeScript(
+      "return arguments[0].closest(\"[role='dialog']\")?.contains(document.activeElement) === true",
+      viewer,
+    ),
+    "the focus is not in the viewer",
+  );
 
   await driver.actions().sendKeys(Key.ESCAPE).perform();
   await waitUntilGone(driver, By.css("img[alt='Fullscreen preview']"), 5000);

@@ -86,7 +86,7 @@ test("typed text and an image run a language model through the router; its Markd
 
   // The full-screen viewer shows the text as Markdown.
   await (await hoverButton(llm, "Fullscreen")).click();
-  const viewer = await driver.wait(async () => (await driver.findElements(By.css("[data-testid='text-viewer'] [role='dialog']")))[0], 5000, "no viewer");
+  const viewer = await driver.wait(async () => (await driver.findElements(By.css("[data-testid='text-viewer'][role='dialog']")))[0], 5000, "no viewer");
   const heading = await driver.wait(async () => (await viewer.findElements(By.css(".markdown-prose h1")))[0], 5000, "no heading");
   assert.equal(await heading.getText(), "A fox");
   assert.match(await viewer.getText(), /<b>raw<\/b>/);
