@@ -76,11 +76,13 @@ test("an image node runs from its prompt: progress, the image, saved and recorde
   );
   await driver.wait(async () => (await bar.getAttribute("style")).includes("width: 50%"), 10000, "progress not at half");
 
+  // The toast shows for 2 s from the save, while the project is stored 600 ms
+  // after it: looked for first, so that a slow machine does not miss it.
+  await waitForText(driver, "Image Saved", { timeout: 20000 });
   const data = await waitForData(imageId, (d) => d?.lastSavedPath, "the output was not saved");
   assert.equal(data.runState, "success");
   assert.equal(data.progress, 1);
   assert.equal(data.lastOutputUrl, data.lastSavedPath);
-  await waitForText(driver, "Image Saved");
 
   // The request as the queue saw it: the prompt, with the key.
   const [submit] = fake.requests("submit");
@@ -198,12 +200,12 @@ test("a video node runs, and its output plays", async () => {
   const id = await addNode("v", "VideoNode", 180, -460);
   await typePrompt(id, "waves on a beach");
   await driver.actions().sendKeys(Key.ENTER).perform();
+  await waitForText(driver, "Video Saved", { timeout: 20000 });
   const data = await waitForData(id, (d) => d?.lastSavedPath, "the video was not saved");
   assert.equal(fake.requests("submit")[0].path, "/queue/fal-ai/kling-video/o3/standard/text-to-video");
   assert.equal(path.dirname(data.lastSavedPath), path.join(outputs(), dayFolder()));
   assert.match(data.lastSavedPath, /\.mp4$/);
   assert.ok(readFileSync(data.lastSavedPath).equals(readFileSync(clip)));
-  await waitForText(driver, "Video Saved");
 
   // It plays the saved file from the media server.
   const video = await driver.findElement(nodeCss(id, "[data-testid='video-preview'] video"));
