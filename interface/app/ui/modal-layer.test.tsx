@@ -64,6 +64,13 @@ describe("isModalLayerOpen", () => {
     expect(isModalLayerOpen(document)).toBe(false);
   });
 
+  test("an open menu is one, and no longer once it has closed", () => {
+    const view = render(<div role="menu">Copy Path</div>);
+    expect(isModalLayerOpen(document)).toBe(true);
+    view.unmount();
+    expect(isModalLayerOpen(document)).toBe(false);
+  });
+
   test("an element shown full screen (a player's own button) is one", () => {
     showFullScreen(document.createElement("video"));
     expect(isModalLayerOpen(document)).toBe(true);

@@ -1,13 +1,16 @@
 import { useMemo, useRef, type SyntheticEvent } from "react";
 
 // A dialog of the kit and a full-window overlay are both marked role
-// "dialog" (the kit's backdrop carries its slot besides).
-const MODAL_LAYER_SELECTOR = "[data-slot='dialog-overlay'], [role='dialog']";
+// "dialog" (the kit's backdrop carries its slot besides); an open menu (the
+// kit's drop-down and context menus, the gallery card's, the quick-add menu)
+// is role "menu", and none of them is in the page while closed.
+const MODAL_LAYER_SELECTOR = "[data-slot='dialog-overlay'], [role='dialog'], [role='menu']";
 
 /**
- * Whether a modal layer covers the page: a dialog, a full-window overlay, or
- * an element shown full screen (a player's own full-screen button). Keys
- * pressed while one is open belong to it, not to what lies below.
+ * Whether a modal layer covers the page: a dialog, a full-window overlay, an
+ * open menu, or an element shown full screen (a player's own full-screen
+ * button). Keys pressed while one is open belong to it, not to what lies
+ * below: Delete in a node's menu must not delete the node behind it.
  */
 export function isModalLayerOpen(doc: Document): boolean {
   return doc.fullscreenElement != null || doc.querySelector(MODAL_LAYER_SELECTOR) !== null;

@@ -219,6 +219,36 @@ describe("the canvas page", () => {
     await waitFor(() => expect(nodeIds()).toEqual(before.filter((id) => id !== imageNode.id)));
   });
 
+  test("with a node's menu open over the selected node, Delete and a node letter change nothing", async () => {
+    const user = userEvent.setup();
+    const shown = {
+      ...imageNode,
+      measured: { width: 280, height: 300 },
+      data: { ...imageNode.data, lastOutputUrl: "/o/a.png" },
+    };
+    useProjectStore.setState({ projects: [project("p1", "Plan", [shown, textNode])] });
+    renderCanvasPage();
+    await findNodeTitles("First image");
+    const before = nodeIds();
+    const node = document.querySelector<HTMLElement>(
+      `.react-flow__node[data-id="${imageNode.id}"]`,
+    )!;
+    await user.click(node);
+    expect(useWorkflowStore.getState().nodes.find((n) => n.selected)?.id).toBe(imageNode.id);
+
+    fireEvent.contextMenu(node.querySelector("img")!);
+    const menu = await screen.findByRole("menu");
+    await user.keyboard("{Delete}{Backspace}i");
+    await act(async () => {});
+    expect(nodeIds()).toEqual(before);
+
+    await user.keyboard("{Escape}");
+    await waitFor(() => expect(menu.isConnected).toBe(false));
+    await user.click(node);
+    await user.keyboard("{Delete}");
+    await waitFor(() => expect(nodeIds()).toEqual(before.filter((id) => id !== imageNode.id)));
+  });
+
   test("switching project from the header saves the open one and leaves nothing to undo into the next", async () => {
     const user = userEvent.setup();
     renderCanvasPage();
