@@ -106,6 +106,20 @@ describe("the voice library", () => {
     expect(await state().createVoice("   ", "v-10")).toMatchObject({ name: "", previewUrl: null });
   });
 
+  it("asked again for a voice it is saving, saves it once and gives the same profile", async () => {
+    await state().refresh();
+    const [first, second] = await Promise.all([
+      state().createVoice("Narrator", "v-9", "/p.mp3"),
+      state().createVoice("Narrator", "v-9", "/p.mp3"),
+    ]);
+    expect(second).toBe(first);
+    expect(db.calls.filter(([q]) => q === INSERT_VOICE_PROFILE)).toHaveLength(1);
+    expect(state().voices.filter((v) => v.voiceId === "v-9")).toHaveLength(1);
+    // Once that save has ended, another voice, or the same one again, is saved anew.
+    await state().createVoice("Other", "v-10");
+    expect(db.calls.filter(([q]) => q === INSERT_VOICE_PROFILE)).toHaveLength(2);
+  });
+
   it("gives null and the fixed text when saving fails", async () => {
     db.fail = "database is locked";
     expect(await state().createVoice("A", "v")).toBeNull();

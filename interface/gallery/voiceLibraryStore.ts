@@ -30,6 +30,10 @@ function failureText(error: unknown, fallback: string): string {
   return error instanceof Error ? error.message : fallback;
 }
 
+// Saves under way, by voice id: asking again for a voice that is being saved
+// gets the same save, so one voice never becomes two rows.
+const savesUnderWay = new Map<string, Promise<VoiceProfile | null>>();
+
 export const useVoiceLibraryStore = create<VoiceLibraryState>()((set, get) => ({
   voices: [],
   isLoading: false,
@@ -50,20 +54,28 @@ export const useVoiceLibraryStore = create<VoiceLibraryState>()((set, get) => ({
     }
   },
 
-  createVoice: async (name, voiceId, previewUrl) => {
-    set({ isLoading: true, error: null });
-    try {
-      const profile = await insertVoiceProfile(name, voiceId, previewUrl);
-      set((state) => ({
-        voices: [profile, ...state.voices.filter((v) => v.id !== profile.id)],
-        isLoading: false,
-        hasLoaded: true,
-      }));
-      return profile;
-    } catch (error) {
-      set({ error: failureText(error, "Failed to save voice"), isLoading: false });
-      return null;
-    }
+  createVoice: (name, voiceId, previewUrl) => {
+    const underWay = savesUnderWay.get(voiceId);
+    if (underWay) return underWay;
+    const save = (async () => {
+      set({ isLoading: true, error: null });
+      try {
+        const profile = await insertVoiceProfile(name, voiceId, previewUrl);
+        set((state) => ({
+          voices: [profile, ...state.voices.filter((v) => v.id !== profile.id)],
+          isLoading: false,
+          hasLoaded: true,
+        }));
+        return profile;
+      } catch (error) {
+        set({ error: failureText(error, "Failed to save voice"), isLoading: false });
+        return null;
+      } finally {
+        savesUnderWay.delete(voiceId);
+      }
+    })();
+    savesUnderWay.set(voiceId, save);
+    return save;
   },
 
   deleteVoice: async (id) => {

@@ -171,6 +171,42 @@ describe("the audio node", () => {
     expect((await screen.findByRole<HTMLInputElement>("textbox")).value).toBe("Old name");
   });
 
+  it('saves once however often "Save Voice" is clicked; the button waits for the save', async () => {
+    const user = userEvent.setup();
+    let finish!: () => void;
+    createVoice.mockImplementation(
+      (name, voiceId) =>
+        new Promise((resolve) => {
+          finish = () => {
+            const made = profile(name, voiceId);
+            useVoiceLibraryStore.setState((s) => ({ voices: [made, ...s.voices] }));
+            resolve(made);
+          };
+        }),
+    );
+    renderNodesOnGraph([
+      audioNode({ model: CLONE, lastOutputUrl: URL, voiceId: VOICE, voiceName: null }),
+    ]);
+    await user.click(inNode().getByRole("button", { name: "Save" }));
+    const dialog = await screen.findByRole("dialog", { name: "Save Voice" });
+    const saveButton = within(dialog).getByRole<HTMLButtonElement>("button", {
+      name: "Save Voice",
+    });
+    // Two clicks before anything re-renders, as a quick double click gives.
+    act(() => {
+      saveButton.click();
+      saveButton.click();
+    });
+    await user.click(saveButton);
+    expect(createVoice).toHaveBeenCalledTimes(1);
+    expect(saveButton.disabled).toBe(true);
+
+    await act(async () => finish());
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(useVoiceLibraryStore.getState().voices).toHaveLength(1);
+    expect(within(screen.getByTestId("voice-line")).getByText("Saved: Voice Voice2")).toBeTruthy();
+  });
+
   it("shows as saved whenever the library holds the voice, whatever the node's name", () => {
     useVoiceLibraryStore.setState({ voices: [profile("Library name", VOICE)] });
     renderNodesOnGraph([

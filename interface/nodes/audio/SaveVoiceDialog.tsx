@@ -16,6 +16,8 @@ export type SaveVoiceDialogProps = {
   name: string;
   onNameChange: (name: string) => void;
   onSave: () => void;
+  /** A save is under way: "Save Voice" stays disabled until it ends. */
+  saving: boolean;
 };
 
 /** Names a cloned voice for the library. Enter in the field does not save. */
@@ -25,6 +27,7 @@ export function SaveVoiceDialog({
   name,
   onNameChange,
   onSave,
+  saving,
 }: SaveVoiceDialogProps) {
   const fieldId = useId();
   return (
@@ -52,7 +55,11 @@ export function SaveVoiceDialog({
           <Button variant="ghost" onClick={() => onOpenChange(false)}>
             Cancel
           </Button>
-          <Button className="bg-orange-500 shadow-none hover:bg-orange-400" onClick={onSave}>
+          <Button
+            className="bg-orange-500 shadow-none hover:bg-orange-400"
+            disabled={saving}
+            onClick={onSave}
+          >
             Save Voice
           </Button>
         </DialogFooter>

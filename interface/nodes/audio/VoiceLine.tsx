@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { Button } from "../../app/ui/button";
 import { icons } from "../../app/ui/icons";
 import { useWorkflowStore } from "../../editor/workflowStore";
@@ -34,6 +34,9 @@ export function VoiceLine({ nodeId, voiceId, voiceName, lastOutputUrl }: VoiceLi
   );
   const [open, setOpen] = useState(false);
   const [name, setName] = useState("");
+  // Held in a ref as well, so a second click before the next render starts nothing.
+  const saving = useRef(false);
+  const [isSaving, setIsSaving] = useState(false);
   const Copy = icons.copy;
 
   const openDialog = () => {
@@ -43,13 +46,20 @@ export function VoiceLine({ nodeId, voiceId, voiceName, lastOutputUrl }: VoiceLi
 
   const save = async () => {
     const trimmed = name.trim();
-    if (trimmed === "") return;
-    const created = await useVoiceLibraryStore
-      .getState()
-      .createVoice(trimmed, voiceId, lastOutputUrl ?? null);
-    if (!created) return;
-    useWorkflowStore.getState().updateNode(nodeId, { voiceName: trimmed });
-    setOpen(false);
+    if (trimmed === "" || saving.current) return;
+    saving.current = true;
+    setIsSaving(true);
+    try {
+      const created = await useVoiceLibraryStore
+        .getState()
+        .createVoice(trimmed, voiceId, lastOutputUrl ?? null);
+      if (!created) return;
+      useWorkflowStore.getState().updateNode(nodeId, { voiceName: created.name });
+      setOpen(false);
+    } finally {
+      saving.current = false;
+      setIsSaving(false);
+    }
   };
 
   return (
@@ -98,6 +108,7 @@ export function VoiceLine({ nodeId, voiceId, voiceName, lastOutputUrl }: VoiceLi
         name={name}
         onNameChange={setName}
         onSave={() => void save()}
+        saving={isSaving}
       />
     </div>
   );
