@@ -107,11 +107,26 @@ describe("useModelSchema", () => {
     expect(fetchFalModelConfig).toHaveBeenCalledExactlyOnceWith("fal-key", "fal-ai/flux/dev");
   });
 
-  it("without a Fal key remembers the model, so a key set later starts nothing", () => {
+  it("fetches the models met before the Fal key once the key arrives", async () => {
     useSettingsStore.setState({ falApiKey: null });
-    mount(flux);
-    act(() => useSettingsStore.setState({ falApiKey: "late" }));
+    const fetch = deferred();
+    vi.mocked(fetchFalModelConfig).mockReturnValue(fetch.promise);
+    vi.mocked(fetchFalModelConfigWithEdit).mockReturnValue(deferred().promise);
+    const { result } = mount(flux);
+    mount(nanoBanana);
     expect(fetchFalModelConfig).not.toHaveBeenCalled();
+    expect(fetchFalModelConfigWithEdit).not.toHaveBeenCalled();
+
+    act(() => useSettingsStore.setState({ falApiKey: "late" }));
+    expect(fetchFalModelConfig).toHaveBeenCalledExactlyOnceWith("late", "fal-ai/flux/dev");
+    expect(vi.mocked(fetchFalModelConfigWithEdit).mock.calls.map((call) => call[1])).toEqual([
+      "fal-ai/nano-banana",
+    ]);
+    await act(async () => fetch.resolve(withParameters(flux)));
+    expect(result.current).toBe(1);
+    // A later change of the key asks for nothing again.
+    act(() => useSettingsStore.setState({ falApiKey: "other" }));
+    expect(fetchFalModelConfig).toHaveBeenCalledTimes(1);
   });
 
   it("a failure is a warning and the number stays; the same model is not asked again", async () => {

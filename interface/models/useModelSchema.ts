@@ -26,9 +26,11 @@ function startFetch(
   ref: ModelRef,
   falKey: string | null,
   replicateKey: string | null,
-): { promise: Promise<unknown>; warning: string } | "skip" | "remember" {
+): { promise: Promise<unknown>; warning: string } | "skip" {
   if (modelRefProvider(ref) === "fal") {
-    if (!falKey) return "remember";
+    // The key comes from the credential store after the first render (later
+    // still while a locked keyring waits to be unlocked): its arrival starts the fetch.
+    if (!falKey) return "skip";
     const id = modelRefId(ref);
     const curated = modelCatalogue.find((entry) => sameModelIgnoringVersion(entry.model, ref));
     const promise = curated?.editEndpoint
@@ -37,7 +39,6 @@ function startFetch(
     return { promise, warning: "Failed to fetch Fal model schema:" };
   }
   const legacy = toLegacyModelRef(ref);
-  // A token entered later starts the fetch.
   if (!legacy || !legacy.owner || !legacy.name || !replicateKey) return "skip";
   return {
     promise: fetchReplicateModelConfig(replicateKey, legacy.owner, legacy.name),
@@ -48,7 +49,8 @@ function startFetch(
 /**
  * Makes sure the model's description has been imported: fetches it once
  * while the component is mounted, unless the configuration already has
- * parameters. Gives a number that grows by one each time a fetched
+ * parameters. A model met before its service's key is known waits for the
+ * key. Gives a number that grows by one each time a fetched
  * configuration arrives, for the caller to recompute `lookupModelConfig` on.
  */
 export function useModelSchema(ref: ModelRef): number {
@@ -85,7 +87,6 @@ export function useModelSchema(ref: ModelRef): number {
     const started = startFetch(ref, falKey, replicateKey);
     if (started === "skip") return;
     lastKey.current = cacheKey;
-    if (started === "remember") return;
     const fetch: PendingFetch = { cacheKey, falKey, replicateKey, settled: false, live: true };
     pending.current = fetch;
     started.promise.then(
