@@ -135,12 +135,22 @@ describe("a failed import", () => {
     ]);
   });
 
-  it("of a copy that answers without a path is a failure, not a success", async () => {
+  it.each([
+    ["no reply", null],
+    ["a reply without absolute_path", {}],
+    ["an empty path", { absolute_path: "" }],
+    ["a path that is no text", { absolute_path: 7 }],
+  ])("of a copy that answers with %s is a failure, not a success", async (_case, reply) => {
     const { patches } = await run({
       picked: async () => "/home/u/a.png",
-      copy: async () => null as unknown as { absolute_path: string },
+      copy: async () => reply as unknown as { absolute_path: string },
       previous: earlierImage,
     });
-    expect(patches.at(-1)).toMatchObject({ runState: "error", fileName: "cat.png" });
+    expect(patches).toHaveLength(2);
+    expect(patches[1]).toEqual({
+      runState: "error",
+      errorMessage: "Failed to upload media",
+      ...earlierImage,
+    });
   });
 });

@@ -25,6 +25,13 @@ export function importErrorMessage(failure: unknown): string {
   return FAILED_TO_UPLOAD_MEDIA;
 }
 
+/** The copy's path from the command's reply; none when the reply holds no path. */
+function copiedPath(reply: unknown): string | undefined {
+  if (typeof reply !== "object" || reply === null) return undefined;
+  const path = (reply as Partial<CopyMediaUploadResponse>).absolute_path;
+  return typeof path === "string" && path !== "" ? path : undefined;
+}
+
 /** The node's media description before an import, put back when the import fails. */
 export type MediaDescription = {
   outputType: unknown;
@@ -64,11 +71,14 @@ export async function importMedia(steps: ImportMediaSteps): Promise<void> {
       mimeType: mimeTypeForExtension(extension),
     });
     described = true;
-    const { absolute_path } = await steps.copyIntoUploads({
+    const reply: unknown = await steps.copyIntoUploads({
       node_id: nodeId,
       source_path: picked,
       file_name: fileName,
     });
+    const absolute_path = copiedPath(reply);
+    // Without the copy's path there is nothing to show: the earlier media stays.
+    if (absolute_path === undefined) throw new Error(FAILED_TO_UPLOAD_MEDIA);
     updateNode(nodeId, {
       runState: "success",
       progress: 1,
