@@ -33,9 +33,13 @@ import { useVoiceLibraryStore } from "../../gallery/voiceLibraryStore";
 import { VoiceLibrarySection } from "./VoiceLibrarySection";
 
 // jsdom plays nothing: each element's play and pause only record what they were asked.
-type PlayState = { playing: boolean; plays: number };
+// A preview still loading has started (its "play" event has fired) but its play()
+// settles only later; a pause meanwhile refuses it in a task of its own, as the
+// web view does.
+type PlayState = { playing: boolean; plays: number; refuseStart?: () => void };
 const players = new Map<HTMLMediaElement, PlayState>();
 let playFails = false;
+let stillLoading = false;
 
 function stateOf(element: HTMLMediaElement): PlayState {
   let state = players.get(element);
@@ -46,6 +50,7 @@ function stateOf(element: HTMLMediaElement): PlayState {
 beforeEach(() => {
   players.clear();
   playFails = false;
+  stillLoading = false;
   vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(function (
     this: HTMLMediaElement,
   ) {
@@ -54,7 +59,11 @@ beforeEach(() => {
     state.playing = true;
     state.plays++;
     this.dispatchEvent(new Event("play"));
-    return Promise.resolve();
+    if (!stillLoading) return Promise.resolve();
+    return new Promise<void>((_, reject) => {
+      state.refuseStart = () =>
+        setTimeout(() => reject(new DOMException("interrupted by pause", "AbortError")));
+    });
   });
   vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(function (
     this: HTMLMediaElement,
@@ -62,6 +71,8 @@ beforeEach(() => {
     const state = stateOf(this);
     if (!state.playing) return;
     state.playing = false;
+    state.refuseStart?.();
+    state.refuseStart = undefined;
     this.dispatchEvent(new Event("pause"));
   });
   const now = Date.now();
@@ -103,6 +114,9 @@ async function renderLoaded() {
   render(<VoiceLibrarySection />);
   return userEvent.setup();
 }
+
+/** Lets the tasks that refuse interrupted starts run. */
+const answerRefusedStarts = () => new Promise<void>((resolve) => setTimeout(resolve));
 
 const row = (name: string) => screen.getByDisplayValue(name).closest<HTMLElement>(".rounded-xl")!;
 const audioOf = (name: string) => row(name).querySelector("audio")!;
@@ -148,6 +162,37 @@ describe("the voice library section", () => {
 
     await user.click(within(row("Narrator")).getByRole("button", { name: "Pause preview" }));
     expect(stateOf(audioOf("Narrator")).playing).toBe(false);
+    expect(within(row("Narrator")).getByRole("button", { name: "Play preview" })).toBeTruthy();
+  });
+
+  it("a preview started while another still loads is the one that plays", async () => {
+    const user = await renderLoaded();
+    await waitFor(() => expect(audioOf("Narrator")).toBeTruthy());
+    stillLoading = true;
+    await user.click(within(row("Villain")).getByRole("button", { name: "Play preview" }));
+    stillLoading = false;
+    await user.click(within(row("Narrator")).getByRole("button", { name: "Play preview" }));
+    await act(answerRefusedStarts);
+    expect(stateOf(audioOf("Villain")).playing).toBe(false);
+    expect(stateOf(audioOf("Narrator")).playing).toBe(true);
+    expect(within(row("Narrator")).getByRole("button", { name: "Pause preview" })).toBeTruthy();
+    expect(within(row("Villain")).getByRole("button", { name: "Play preview" })).toBeTruthy();
+  });
+
+  it("a start refused late does not stop a later start of the same row", async () => {
+    await renderLoaded();
+    await waitFor(() => expect(audioOf("Narrator")).toBeTruthy());
+    const play = (name: string) =>
+      fireEvent.click(within(row(name)).getByRole("button", { name: "Play preview" }));
+    stillLoading = true;
+    play("Villain");
+    stillLoading = false;
+    play("Narrator");
+    // Villain again, before the refusal of its first start has been answered.
+    play("Villain");
+    await act(answerRefusedStarts);
+    expect(stateOf(audioOf("Villain")).playing).toBe(true);
+    expect(within(row("Villain")).getByRole("button", { name: "Pause preview" })).toBeTruthy();
     expect(within(row("Narrator")).getByRole("button", { name: "Play preview" })).toBeTruthy();
   });
 

@@ -34,7 +34,9 @@ export function VoiceLibrarySection() {
               {...voice}
               isPlaying={playingId === voice.id}
               onPlay={setPlayingId}
-              onStop={() => setPlayingId(null)}
+              // A row clears only its own mark: the refused start of a preview
+              // left behind must not stop the one started after it.
+              onStop={() => setPlayingId((marked) => (marked === voice.id ? null : marked))}
               onRename={(id, name) => void renameVoice(id, name)}
               onDelete={(id) => void deleteVoice(id)}
             />

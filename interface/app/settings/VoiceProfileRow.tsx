@@ -36,6 +36,8 @@ export function VoiceProfileRow({
   const [draftName, setDraftName] = useState(name);
   const previewSrc = useResolvedMediaUrl(previewUrl);
   const audio = useRef<HTMLAudioElement>(null);
+  // Counts the starts asked for: only the latest one's failure takes the mark away.
+  const starts = useRef(0);
 
   useEffect(() => setDraftName(name), [name]);
 
@@ -64,7 +66,10 @@ export function VoiceProfileRow({
       return;
     }
     onPlay(id);
-    element.play().catch(() => onStop());
+    const start = ++starts.current;
+    element.play().catch(() => {
+      if (start === starts.current) onStop();
+    });
   }
 
   return (
