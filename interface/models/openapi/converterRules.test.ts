@@ -216,6 +216,21 @@ describe("parameterFromSchema", () => {
       { key: "k", label: "K", type: "enum", options: [{ value: "a", label: "a" }] },
     ],
     [
+      "a value listed twice is one option; values equal only as text stay apart",
+      {},
+      { type: "integer", enumValues: [4, "4", 8, 4, "4"] },
+      {
+        key: "k",
+        label: "K",
+        type: "enum",
+        options: [
+          { value: 4, label: "4" },
+          { value: "4", label: "4" },
+          { value: 8, label: "8" },
+        ],
+      },
+    ],
+    [
       "an integer with a range steps by one",
       { title: "Steps", minimum: 1, maximum: 50, default: 28 },
       { type: "integer" },

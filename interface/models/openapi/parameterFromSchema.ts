@@ -22,8 +22,11 @@ export function parameterFromSchema(
   const defaultValue = ownMember(property, "default");
   const base = { key, label, ...(defaultValue !== undefined && { defaultValue }) };
   // Options are sent as they are; a null or an object among the allowed
-  // values cannot be chosen from a menu.
-  const values = (resolved.enumValues ?? []).filter(isOptionValue);
+  // values cannot be chosen from a menu, and a value listed twice is one
+  // option (4 and "4" stay two: they are sent differently).
+  const values = (resolved.enumValues ?? [])
+    .filter(isOptionValue)
+    .filter((value, index, all) => all.indexOf(value) === index);
   if (values.length > 0) {
     return {
       ...base,

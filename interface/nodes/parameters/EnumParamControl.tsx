@@ -8,14 +8,14 @@ import {
 } from "../../app/ui/dropdown-menu";
 import { icons } from "../../app/ui/icons";
 import type { ModelParameter, ParameterOptionValue } from "../../models/modelConfig";
-import { enumButtonLabel, enumOptionFor } from "./parameterValues";
+import { enumButtonLabel, enumItemValue, enumMarkedIndex, enumOptionFor } from "./parameterValues";
 
 const ChevronIcon = icons["chevron-down"];
 
 export type EnumParamControlProps = {
   param: ModelParameter;
-  /** The shown value as text. */
-  value: string;
+  /** The shown value: the stored value, else the default. */
+  value: unknown;
   disabled: boolean;
   /** Called with the chosen option's own value (a number stays a number). */
   onChange: (value: ParameterOptionValue) => void;
@@ -23,6 +23,7 @@ export type EnumParamControlProps = {
 
 export function EnumParamControl({ param, value, disabled, onChange }: EnumParamControlProps) {
   const options = param.options ?? [];
+  const marked = enumMarkedIndex(param, value);
   return (
     <DropdownMenu>
       <DropdownMenuTrigger>
@@ -39,14 +40,14 @@ export function EnumParamControl({ param, value, disabled, onChange }: EnumParam
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end">
         <DropdownMenuRadioGroup
-          value={value}
+          value={marked >= 0 ? enumItemValue(marked) : ""}
           onValueChange={(chosen) => {
             const option = enumOptionFor(param, chosen);
             if (option) onChange(option.value);
           }}
         >
-          {options.map((option) => (
-            <DropdownMenuRadioItem key={String(option.value)} value={String(option.value)}>
+          {options.map((option, index) => (
+            <DropdownMenuRadioItem key={index} value={enumItemValue(index)}>
               {option.label}
             </DropdownMenuRadioItem>
           ))}

@@ -273,6 +273,36 @@ describe("the controls", () => {
     expect(p.getByRole("button", { name: "Mode" })).toHaveProperty("disabled", true);
   });
 
+  it("options equal as text are items of their own: one is marked, each stores its own value", async () => {
+    const steps: ModelParameter = {
+      key: "steps",
+      label: "Steps",
+      type: "enum",
+      options: [
+        { value: 4, label: "4" },
+        { value: "4", label: "4" },
+        { value: 8, label: "8" },
+      ],
+    };
+    dynamicModelConfigCache.set(modelCacheKey(tts), config(tts, [steps]));
+    const errors = vi.spyOn(console, "error");
+    const { user } = await open({ inputs: { prompt: "hello", steps: "4" } });
+    const button = within(panel()).getByRole("button", { name: "Steps" });
+    const checked = async () => {
+      await user.click(button);
+      const items = await screen.findAllByRole("menuitemradio");
+      return items.map((item) => item.getAttribute("aria-checked"));
+    };
+    expect(await checked()).toEqual(["false", "true", "false"]);
+    await user.click(screen.getAllByRole("menuitemradio")[0]!);
+    expect(inputsOf("a").steps).toBe(4);
+    expect(await checked()).toEqual(["true", "false", "false"]);
+    await user.click(screen.getAllByRole("menuitemradio")[1]!);
+    expect(inputsOf("a").steps).toBe("4");
+    // React's warning about two children with one key.
+    expect(errors.mock.calls.some((call) => String(call[0]).includes("same key"))).toBe(false);
+  });
+
   it("a boolean stores the negation of what it shows", async () => {
     const { user } = await open();
     const toggle = within(panel()).getByRole("button", { name: "Normalize" });

@@ -3,6 +3,7 @@ import type { ModelParameter } from "../../models/modelConfig";
 import {
   booleanShownValue,
   enumButtonLabel,
+  enumMarkedIndex,
   enumOptionFor,
   enumShownValue,
   inputsWith,
@@ -60,27 +61,33 @@ describe("stored values", () => {
 
 describe("enum", () => {
   it.each([
-    ["a stored option shows its label", aspect, "16:9", "16:9", "Landscape"],
-    ["none stored shows the default's label", aspect, undefined, "1:1", "Square"],
-    ["a value outside the options shows itself", aspect, "21:9", "21:9", "21:9"],
-    ["a stored number matches its option as text", duration, 8, "8", "8 seconds"],
-    ["no value and no default reads a dash", duration, undefined, "", "—"],
+    ["a stored option shows its label", aspect, "16:9", "16:9", 0, "Landscape"],
+    ["none stored shows the default's label", aspect, undefined, "1:1", 1, "Square"],
+    ["a value outside the options shows itself", aspect, "21:9", "21:9", -1, "21:9"],
+    ["a stored number marks its own option", duration, 4, 4, 0, "4 seconds"],
+    ["a stored text marks its own option, not the number", duration, "4", "4", 1, "four (text)"],
+    ["a stored text matches a number option as text", duration, "8", "8", 2, "8 seconds"],
+    ["no value and no default reads a dash", duration, undefined, undefined, -1, "—"],
     [
       "a default outside the options shows the default",
       bare("enum", { defaultValue: "auto" }),
       undefined,
       "auto",
+      -1,
       "auto",
     ],
-  ])("%s", (_, param, stored, shown, label) => {
+  ])("%s", (_, param, stored, shown, marked, label) => {
     expect(enumShownValue(param, stored)).toBe(shown);
+    expect(enumMarkedIndex(param, shown)).toBe(marked);
     expect(enumButtonLabel(param, shown)).toBe(label);
   });
 
-  it("stores the option's own value, the first whose text matches", () => {
-    expect(enumOptionFor(duration, "4")?.value).toBe(4);
-    expect(enumOptionFor(duration, "8")?.value).toBe(8);
-    expect(enumOptionFor(duration, "5")).toBeUndefined();
+  it("an item stands for the option at its place, which keeps its own value", () => {
+    expect(enumOptionFor(duration, "0")?.value).toBe(4);
+    expect(enumOptionFor(duration, "1")?.value).toBe("4");
+    expect(enumOptionFor(duration, "2")?.value).toBe(8);
+    expect(enumOptionFor(duration, "3")).toBeUndefined();
+    expect(enumOptionFor(duration, "4")).toBeUndefined();
   });
 });
 

@@ -15,26 +15,47 @@ function asText(value: unknown): string {
   return value === undefined || value === null ? "" : String(value);
 }
 
-/** An enum's shown value: the stored value, else the default, as text ("" for neither). */
-export function enumShownValue(param: ModelParameter, stored: unknown): string {
-  return stored !== undefined ? asText(stored) : asText(param.defaultValue);
+/** An enum's shown value: the stored value, else the default (undefined for neither). */
+export function enumShownValue(param: ModelParameter, stored: unknown): unknown {
+  return stored !== undefined ? stored : param.defaultValue;
 }
 
-/** The enum button's text: the matching option's label, else the shown value, else the default, else "—". */
-export function enumButtonLabel(param: ModelParameter, shown: string): string {
-  const option = param.options?.find((o) => String(o.value) === shown);
+/**
+ * The one option an enum shows as chosen, by its place in the list: the
+ * first equal to the shown value, else the first equal to it as text (a
+ * stored "8" still marks the option 8); -1 for none. Options such as 4 and
+ * "4" are equal as text, so the text alone cannot tell them apart.
+ */
+export function enumMarkedIndex(param: ModelParameter, shown: unknown): number {
+  const options = param.options ?? [];
+  const same = options.findIndex((o) => o.value === shown);
+  if (same >= 0 || shown === undefined || shown === null) return same;
+  return options.findIndex((o) => String(o.value) === String(shown));
+}
+
+/** The enum button's text: the marked option's label, else the shown value, else the default, else "—". */
+export function enumButtonLabel(param: ModelParameter, shown: unknown): string {
+  const option = param.options?.[enumMarkedIndex(param, shown)];
   if (option) return option.label;
-  if (shown !== "") return shown;
+  const text = asText(shown);
+  if (text !== "") return text;
   const fallback = asText(param.defaultValue);
   return fallback !== "" ? fallback : "—";
 }
 
-/** The option an enum item stands for: the first whose value, as text, is the item's. */
+/** The menu item of an option: its place in the list, so that every item is told apart. */
+export function enumItemValue(index: number): string {
+  return String(index);
+}
+
+/** The option a menu item stands for. */
 export function enumOptionFor(
   param: ModelParameter,
   itemValue: string,
 ): ParameterOption | undefined {
-  return param.options?.find((o) => String(o.value) === itemValue);
+  const options = param.options ?? [];
+  const index = options.findIndex((_, i) => enumItemValue(i) === itemValue);
+  return index >= 0 ? options[index] : undefined;
 }
 
 /** A boolean's shown value: the stored value as true/false, else the default (none: false). */
