@@ -12,6 +12,7 @@ import {
   textOutcome,
   textProgress,
 } from "./textRunRules";
+import { llmOutputSchema } from "./llmOutputSchema";
 
 const router = textCatalogue.find((config) => config.id === "gemini-3-pro")!;
 const visionOnly = textCatalogue.find((config) => config.id === "gpt-5.2")!;
@@ -98,6 +99,20 @@ test.each([
   ["SOMETHING", 0.4],
 ])("the queue status %s moves the progress to %d", (status, progress) => {
   expect(textProgress(status === undefined ? {} : { status })).toBe(progress);
+});
+
+test.each([
+  ["an output text, other fields beside it", { output: "# Hi", usage: {} }, true],
+  ["an output list of texts", { output: ["one", "two"] }, true],
+  ["an empty output list", { output: [] }, true],
+  ["an output number", { output: 42 }, false],
+  ["an output list holding a number", { output: ["one", 2] }, false],
+  ["no output", { text: "t" }, false],
+  ["a list", [{ output: "x" }], false],
+  ["a text", "output", false],
+  ["null", null, false],
+])("llmOutputSchema with %s: %s", (_name, payload, matches) => {
+  expect(llmOutputSchema.safeParse(payload).success).toBe(matches);
 });
 
 describe("result text", () => {

@@ -10,6 +10,7 @@ import {
   type RunOutcome,
 } from "../generation/generationKind";
 import type { EndpointChoice } from "../generation/runEndpoint";
+import { llmOutputSchema } from "./llmOutputSchema";
 
 /** The media ports of the language-model router, one kind of medium each. */
 export const routerMediaPortKeys = ["image_url", "video_url", "audio_url"] as const;
@@ -116,15 +117,6 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-function matchesLlmOutput(payload: unknown): payload is { output: string | string[] } {
-  if (!isRecord(payload) || !Object.hasOwn(payload, "output")) return false;
-  const output = payload.output;
-  return (
-    typeof output === "string" ||
-    (Array.isArray(output) && output.every((element) => typeof element === "string"))
-  );
-}
-
 /**
  * The generated text of a run's result: a language model's `output`, else
  * the first text field that models use, else the payload as JSON, so that a
@@ -135,7 +127,8 @@ export function extractResultText(result: unknown): string {
     isRecord(result) && Object.hasOwn(result, "data") && Object.hasOwn(result, "requestId")
       ? result.data
       : result;
-  if (matchesLlmOutput(payload)) return extractOutputText(payload.output);
+  const answer = llmOutputSchema.safeParse(payload);
+  if (answer.success) return extractOutputText(answer.data.output);
   if (isRecord(payload)) {
     const field = TEXT_FIELDS.find((key) => Object.hasOwn(payload, key) && present(payload[key]));
     const value = field === undefined ? undefined : payload[field];
