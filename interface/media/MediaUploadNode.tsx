@@ -170,3 +170,4 @@ function sameProps(
 
 /** The canvas node that brings one local image, video or audio file into a workflow. */
 export const MediaUploadNode = memo(MediaUploadNodeComponent, sameProps);
+MediaUploadNode.displayName = "MediaUploadNode";

@@ -60,3 +60,4 @@ function AudioNodeComponent({ id, data, selected }: NodeProps<AudioFlowNode>) {
 
 /** The audio-generation node: its player, and the voice a cloning run made. */
 export const AudioNode = memo(AudioNodeComponent, sameNodeProps);
+AudioNode.displayName = "AudioNode";

@@ -33,3 +33,4 @@ function ImageNodeComponent({ id, data, selected }: NodeProps<ImageFlowNode>) {
 
 /** The image-generation node. */
 export const ImageNode = memo(ImageNodeComponent, sameNodeProps);
+ImageNode.displayName = "ImageNode";

@@ -58,3 +58,4 @@ function TextNodeComponent({ id, data, selected }: NodeProps<TextFlowNode>) {
 
 /** The text node: a language model's output, or typed text. */
 export const TextNode = memo(TextNodeComponent);
+TextNode.displayName = "TextNode";

@@ -22,3 +22,4 @@ function VideoNodeComponent({ id, data, selected }: NodeProps<VideoFlowNode>) {
 
 /** The video-generation node. */
 export const VideoNode = memo(VideoNodeComponent, sameNodeProps);
+VideoNode.displayName = "VideoNode";
