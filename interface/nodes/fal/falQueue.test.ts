@@ -7,7 +7,7 @@ import {
   type FalRunResult,
 } from "./falQueue";
 import { NO_REQUEST_ID } from "./falTexts";
-import { jsonReply, recordingFetch, type RecordedCall } from "./recordingFetch";
+import { jsonReply, recordingFetch, type RecordedCall } from "../../testing/recordingFetch";
 
 const BASE = "https://queue.test";
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FalHttpError, FalRunStopped } from "./falHttpError";
 import { httpErrorOf, readReply, repeatDelay, repeatPolicies, sendFalRequest } from "./falSender";
-import { jsonReply, recordingFetch } from "./recordingFetch";
+import { jsonReply, recordingFetch } from "../../testing/recordingFetch";
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -8,7 +8,7 @@ import {
   type ByteSource,
 } from "./falStorage";
 import { PART_RETRIES_EXHAUSTED } from "./falTexts";
-import { jsonReply, recordingFetch, type RecordedCall } from "./recordingFetch";
+import { jsonReply, recordingFetch, type RecordedCall } from "../../testing/recordingFetch";
 
 const STORAGE = "https://storage.test";
 const UPLOAD = "https://cdn.test/up/abc?sig=1";
