@@ -233,7 +233,7 @@ describe("the canvas page", () => {
     const node = document.querySelector<HTMLElement>(
       `.react-flow__node[data-id="${imageNode.id}"]`,
     )!;
-    await user.click(node);
+    fireEvent.click(node);
     expect(useWorkflowStore.getState().nodes.find((n) => n.selected)?.id).toBe(imageNode.id);
 
     fireEvent.contextMenu(node.querySelector("img")!);
@@ -244,7 +244,7 @@ describe("the canvas page", () => {
 
     await user.keyboard("{Escape}");
     await waitFor(() => expect(menu.isConnected).toBe(false));
-    await user.click(node);
+    fireEvent.click(node);
     await user.keyboard("{Delete}");
     await waitFor(() => expect(nodeIds()).toEqual(before.filter((id) => id !== imageNode.id)));
   });
