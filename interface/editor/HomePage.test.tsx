@@ -89,7 +89,9 @@ it("shows the empty state without search, view switch or count, and creates an u
   expect(screen.queryByRole("button", { name: "Grid view" })).toBeNull();
   expect(screen.queryByText(/workflows?$/)).toBeNull();
   // The key banner still shows above the empty state.
-  expect(screen.getByText("Your key is stored locally and never leaves your device.")).toBeTruthy();
+  expect(
+    screen.getByText("Your key is stored in your system keyring and sent only to Fal."),
+  ).toBeTruthy();
 
   await user.click(screen.getByRole("button", { name: "Create Workflow" }));
   const dialog = await screen.findByRole("dialog", { name: "New Workflow" });

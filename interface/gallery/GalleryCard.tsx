@@ -1,7 +1,7 @@
 import { memo, useState, type DragEvent, type MouseEvent } from "react";
 import { mergeClassNames } from "../app/mergeClassNames";
 import { Icon } from "../app/ui/icons";
-import { toWebviewSrc } from "../media";
+import { toWebviewSrc, useMediaServerUrl } from "../media";
 import { formatGalleryAge } from "./formatGalleryAge";
 import { writeGalleryDrag } from "./galleryDragPayload";
 import { GalleryCardMenu, type MenuPoint } from "./GalleryCardMenu";
@@ -94,18 +94,7 @@ function CardFace({ record }: { record: GenerationRecord }) {
       </>
     );
   }
-  if (record.mediaType === "video") {
-    return (
-      <video
-        src={toWebviewSrc(record.filePath)}
-        muted
-        playsInline
-        preload="metadata"
-        draggable={false}
-        className="absolute inset-0 size-full object-cover"
-      />
-    );
-  }
+  if (record.mediaType === "video") return <VideoFace filePath={record.filePath} />;
   return (
     <div className="absolute inset-0 flex flex-col items-center justify-center gap-1.5 bg-zinc-900">
       <Icon name="sparkles" className="size-5 text-zinc-600" />
@@ -113,6 +102,21 @@ function CardFace({ record }: { record: GenerationRecord }) {
         {capitalised(record.mediaType)}
       </span>
     </div>
+  );
+}
+
+/** Its first frame, from the media server: the web view's player cannot read the asset scheme. */
+function VideoFace({ filePath }: { filePath: string }) {
+  const src = useMediaServerUrl(filePath);
+  return (
+    <video
+      src={src ?? undefined}
+      muted
+      playsInline
+      preload="metadata"
+      draggable={false}
+      className="absolute inset-0 size-full object-cover"
+    />
   );
 }
 

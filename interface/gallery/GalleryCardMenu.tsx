@@ -74,7 +74,7 @@ export function GalleryCardMenu({
           Copy Path
         </MenuItem>
         <MenuItem icon="folder-open" onClick={choose(onReveal)}>
-          Reveal in Explorer
+          Show in Folder
         </MenuItem>
         <div role="separator" className="my-1 h-px bg-white/5" />
         <MenuItem icon="trash-2" destructive onClick={choose(onDelete)}>

@@ -1,5 +1,5 @@
 import { Icon } from "../app/ui/icons";
-import { toWebviewSrc } from "../media";
+import { toWebviewSrc, useMediaServerUrl } from "../media";
 import { GalleryDetailRow } from "./GalleryDetailRow";
 import type { GenerationRecord } from "./generationsTable";
 
@@ -49,26 +49,18 @@ export function GalleryDetails({ record, onReveal }: GalleryDetailsProps) {
 }
 
 function DetailPreview({ record }: { record: GenerationRecord }) {
-  const src = toWebviewSrc(record.filePath);
   switch (record.mediaType) {
     case "image":
       return (
         <img
-          src={src}
+          src={toWebviewSrc(record.filePath)}
           alt={record.prompt || "Generated image"}
           className="max-h-[18.75rem] w-full object-contain"
         />
       );
     case "video":
-      return (
-        <video src={src} controls playsInline className="max-h-[18.75rem] w-full object-contain" />
-      );
     case "audio":
-      return (
-        <div className="p-4">
-          <audio src={src} controls className="w-full" />
-        </div>
-      );
+      return <DetailPlayer mediaType={record.mediaType} filePath={record.filePath} />;
     default:
       return (
         <div className="custom-scrollbar max-h-[12.5rem] overflow-y-auto p-4 text-xs whitespace-pre-wrap text-zinc-300">
@@ -76,4 +68,19 @@ function DetailPreview({ record }: { record: GenerationRecord }) {
         </div>
       );
   }
+}
+
+/** Video and audio play from the media server: the web view's player cannot read the asset scheme. */
+function DetailPlayer({ mediaType, filePath }: { mediaType: "video" | "audio"; filePath: string }) {
+  const src = useMediaServerUrl(filePath) ?? undefined;
+  if (mediaType === "video") {
+    return (
+      <video src={src} controls playsInline className="max-h-[18.75rem] w-full object-contain" />
+    );
+  }
+  return (
+    <div className="p-4">
+      <audio src={src} controls className="w-full" />
+    </div>
+  );
 }

@@ -449,11 +449,11 @@ describe("a card's menu", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 
-  test("Reveal in Explorer and the details' path show the file in the file manager", async () => {
+  test("Show in Folder and the details' path show the file in the file manager", async () => {
     serveHistory([row(1)]);
     fakeBridge.on("plugin:opener|reveal_item_in_dir", () => null);
     renderPanel();
-    fireEvent.click(within(await openMenu("g1")).getByText("Reveal in Explorer"));
+    fireEvent.click(within(await openMenu("g1")).getByText("Show in Folder"));
     fireEvent.click(screen.getByTestId("gallery-card"));
     fireEvent.click(screen.getByText(`${outputs}/out-1.png`));
     await waitFor(() =>
@@ -472,7 +472,7 @@ describe("a card's menu", () => {
       throw `File not found: ${String(path)}`;
     });
     renderPanel();
-    fireEvent.click(within(await openMenu("g1")).getByText("Reveal in Explorer"));
+    fireEvent.click(within(await openMenu("g1")).getByText("Show in Folder"));
     await waitFor(() =>
       expect(toast.error).toHaveBeenCalledWith("Reveal Failed", {
         description: `File not found: ${outputs}/out-1.png`,
@@ -491,6 +491,7 @@ describe("cards", () => {
       row(2, { media_type: "audio", file_path: `${outputs}/voice.mp3` }),
       row(1, { media_type: "text", file_path: `${outputs}/notes.txt` }),
     ]);
+    fakeBridge.on("get_media_server_port", () => 4711);
     renderPanel();
     await waitFor(() => expect(cardIds()).toEqual(["g5", "g4", "g3", "g2", "g1"]));
     const [missing, image, video, audio, text] = screen.getAllByTestId("gallery-card");
@@ -512,9 +513,12 @@ describe("cards", () => {
     expect(img.className).toMatch(/opacity-100/);
     expect(within(image!).queryByText("image")).toBeNull();
 
+    // Video plays from the media server: the web view's player cannot read the asset scheme.
     const player = video!.querySelector("video")!;
-    expect(player.getAttribute("src")).toBe(
-      `asset://localhost/${encodeURIComponent(`${outputs}/clip.mp4`)}`,
+    await waitFor(() =>
+      expect(player.getAttribute("src")).toBe(
+        `http://127.0.0.1:4711/${encodeURIComponent(`${outputs}/clip.mp4`)}`,
+      ),
     );
     expect([player.muted, player.getAttribute("preload")]).toEqual([true, "metadata"]);
     expect(within(video!).getByText("video")).toBeTruthy();
@@ -523,6 +527,23 @@ describe("cards", () => {
     expect(within(audio!).getByText("audio")).toBeTruthy();
     expect(within(text!).getByText("Text")).toBeTruthy();
     expect(within(text!).getByText("prompt 1")).toBeTruthy();
+  });
+
+  test.each([
+    ["image", "asset://localhost/", "out-1.png", "img"],
+    ["video", "http://127.0.0.1:4711/", "clip.mp4", "video[controls]"],
+    ["audio", "http://127.0.0.1:4711/", "voice.mp3", "audio[controls]"],
+  ])("the details show a saved %s from %s", async (mediaType, base, file, element) => {
+    serveHistory([row(1, { media_type: mediaType, file_path: `${outputs}/${file}` })]);
+    fakeBridge.on("get_media_server_port", () => 4711);
+    renderPanel();
+    fireEvent.click(await screen.findByTestId("gallery-card"));
+    const preview = await waitFor(() => {
+      const found = document.querySelector(`aside ${element}[src]`);
+      expect(found).not.toBeNull();
+      return found!;
+    });
+    expect(preview.getAttribute("src")).toBe(base + encodeURIComponent(`${outputs}/${file}`));
   });
 
   test("a dragged card carries its record for the canvas, as a copy", async () => {

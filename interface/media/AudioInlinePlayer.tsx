@@ -1,33 +1,19 @@
-import { memo, useRef, useState } from "react";
+import { memo } from "react";
 import { icons } from "../app/ui/icons";
 import { fileNameOfPath } from "./mediaFiles";
+import { useMediaPlayback } from "./useMediaPlayback";
 import { useMediaServerUrl } from "./useMediaServerUrl";
 
 function AudioInlinePlayerComponent({ absolutePath }: { absolutePath: string }) {
   const url = useMediaServerUrl(absolutePath);
-  const audio = useRef<HTMLAudioElement>(null);
-  const [playing, setPlaying] = useState(false);
+  const { ref, playing, toggle, events } = useMediaPlayback<HTMLAudioElement>(url);
   const Toggle = playing ? icons.pause : icons.play;
   const Music = icons.music;
   const fileName = fileNameOfPath(absolutePath);
 
-  const toggle = () => {
-    const element = audio.current;
-    if (!element) return;
-    if (element.paused) void element.play()?.catch(() => {});
-    else element.pause();
-  };
-
   return (
     <div className="flex min-h-[8.75rem] flex-col items-center justify-center gap-3 p-4">
-      <audio
-        ref={audio}
-        preload="metadata"
-        src={url ?? undefined}
-        onPlay={() => setPlaying(true)}
-        onPause={() => setPlaying(false)}
-        onEnded={() => setPlaying(false)}
-      />
+      <audio ref={ref} preload="metadata" src={url ?? undefined} {...events} />
       <button
         type="button"
         className="nodrag nopan flex size-12 items-center justify-center rounded-full bg-sky-500 text-white transition-colors hover:bg-sky-400 disabled:opacity-50"

@@ -209,6 +209,20 @@ describe("the media-upload node", () => {
     expect(outputDot()).toContain("border-sky-500");
     fireEvent.play(nodeElement().querySelector("audio")!);
     expect(screen.getByRole("button", { name: "Pause" })).toBeTruthy();
+
+    // Another file in its place: the element reloads and stops, without a pause event.
+    const next = `${uploads}/2026_node_2.mp3`;
+    const id = useWorkflowStore.getState().nodes[0]!.id;
+    act(() => useWorkflowStore.getState().updateNode(id, { mediaUrl: next, replicateUrl: next }));
+    await waitFor(() =>
+      expect(nodeElement().querySelector("audio")!.getAttribute("src")).toBe(
+        "http://127.0.0.1:4711/" + encodeURIComponent(next),
+      ),
+    );
+    expect(screen.getByRole("button", { name: "Play" })).toBeTruthy();
+    fireEvent.play(nodeElement().querySelector("audio")!);
+    fireEvent.emptied(nodeElement().querySelector("audio")!);
+    expect(screen.getByRole("button", { name: "Play" })).toBeTruthy();
   });
 
   it("opens a video full screen and says why when it cannot be played", async () => {

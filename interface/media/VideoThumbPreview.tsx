@@ -20,14 +20,18 @@ function useVideoThumbnail(url: string | null): string | null {
       video.currentTime = THUMBNAIL_TIME_S;
     };
     const onSeeked = () => {
-      try {
-        const canvas = document.createElement("canvas");
-        canvas.width = video.videoWidth;
-        canvas.height = video.videoHeight;
-        canvas.getContext("2d")?.drawImage(video, 0, 0, canvas.width, canvas.height);
-        setThumbnail(canvas.toDataURL("image/jpeg", THUMBNAIL_QUALITY));
-      } catch {
-        // No thumbnail: the placeholder stays.
+      // A video without a picture (sound only) has no frame to draw: its
+      // empty canvas would give the URL "data:,". The placeholder stays.
+      if (video.videoWidth > 0 && video.videoHeight > 0) {
+        try {
+          const canvas = document.createElement("canvas");
+          canvas.width = video.videoWidth;
+          canvas.height = video.videoHeight;
+          canvas.getContext("2d")?.drawImage(video, 0, 0, canvas.width, canvas.height);
+          setThumbnail(canvas.toDataURL("image/jpeg", THUMBNAIL_QUALITY));
+        } catch {
+          // No thumbnail: the placeholder stays.
+        }
       }
       release();
     };

@@ -4,6 +4,7 @@ export { mediaSrc, toWebviewSrc } from "./mediaUrls";
 export { useMediaServerUrl } from "./useMediaServerUrl";
 export { useResolvedMediaUrl } from "./useResolvedMediaUrl";
 export { stopAndRewind } from "./stopAndRewind";
+export { useMediaPlayback } from "./useMediaPlayback";
 export {
   audioExtensions,
   mediaKindForExtension,

@@ -34,7 +34,9 @@ let home;
 let app;
 let driver;
 let images;
-let imageServer;
+let clips;
+let fileServer;
+let fileBase;
 let records;
 
 // Real PNGs made with GStreamer, of sizes the clipboard test can tell apart.
@@ -57,12 +59,29 @@ function makeImages(folder) {
   return files;
 }
 
-// Where the outputs are "generated": a loopback server of the PNGs.
-function serveImages(files) {
+// A short H.264/AAC MP4 and an MP3, made with GStreamer too.
+function makeClips(folder) {
+  const gst = (pipeline) => execFileSync("gst-launch-1.0", ["-q", ...pipeline.split(" ")]);
+  const files = { video: path.join(folder, "clip.mp4"), audio: path.join(folder, "tone.mp3") };
+  gst(
+    "videotestsrc num-buffers=90 ! video/x-raw,width=160,height=120,framerate=30/1 ! " +
+      "x264enc speed-preset=ultrafast ! h264parse ! mp4mux name=mux faststart=true ! " +
+      `filesink location=${files.video} ` +
+      "audiotestsrc num-buffers=130 ! audioconvert ! avenc_aac ! aacparse ! mux.",
+  );
+  gst(`audiotestsrc num-buffers=130 ! audioconvert ! lamemp3enc ! filesink location=${files.audio}`);
+  return files;
+}
+
+const contentTypes = { ".png": "image/png", ".mp4": "video/mp4", ".mp3": "audio/mpeg" };
+
+// Where the outputs are "generated": a loopback server of the files, by name.
+function serveFiles(files) {
+  const byName = new Map(Object.values(files).map((file) => [path.basename(file), file]));
   const server = createServer((req, res) => {
-    const file = files[path.basename(req.url, ".png")];
+    const file = byName.get(path.basename(req.url));
     if (!file) return res.writeHead(404).end();
-    res.writeHead(200, { "Content-Type": "image/png" }).end(readFileSync(file));
+    res.writeHead(200, { "Content-Type": contentTypes[path.extname(file)] }).end(readFileSync(file));
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
@@ -98,8 +117,9 @@ async function saveOutput({ output, prompt, modelId, mediaType, age }) {
 before(async () => {
   home = makeHome();
   images = makeImages(path.join(home.home, "Generated"));
-  imageServer = await serveImages(images);
-  const base = `http://127.0.0.1:${imageServer.address().port}`;
+  clips = makeClips(path.join(home.home, "Generated"));
+  fileServer = await serveFiles({ ...images, ...clips });
+  const base = (fileBase = `http://127.0.0.1:${fileServer.address().port}`);
   app = await launchApp(home);
   driver = app.driver;
   await createWorkflow(driver, "Gallery");
@@ -140,7 +160,7 @@ before(async () => {
 
 after(async () => {
   await app?.quit();
-  imageServer?.close();
+  fileServer?.close();
   home?.remove();
 });
 
@@ -326,12 +346,12 @@ test("Delete in a card's menu removes the history row and leaves the file", asyn
   );
 });
 
-test("Reveal in Explorer and the details' path show the file in the file manager; a failure is told", async () => {
+test("Show in Folder and the details' path show the file in the file manager; a failure is told", async () => {
   const shownLog = path.join(home.home, "file-manager.txt");
   const manager = await startFileManager(shownLog);
   const shown = () => (existsSync(shownLog) ? readFileSync(shownLog, "utf8").split("\n").filter(Boolean) : []);
   try {
-    await chooseInMenu(records.cat, "Reveal in Explorer");
+    await chooseInMenu(records.cat, "Show in Folder");
     await driver.wait(() => shown().length === 1, 10000, "the file manager was not asked");
     await clickWhenReachable(driver, await card(records.bird));
     await (await waitForText(driver, records.bird.filePath, { tag: "span" })).click();
@@ -345,7 +365,7 @@ test("Reveal in Explorer and the details' path show the file in the file manager
 
     // A saved file that was moved away: the error toast names it.
     rmSync(records.poem.filePath);
-    await chooseInMenu(records.poem, "Reveal in Explorer");
+    await chooseInMenu(records.poem, "Show in Folder");
     await waitForText(driver, "Reveal Failed");
     await waitForText(driver, `File not found: ${records.poem.filePath}`);
     assert.equal(shown().length, 2);
@@ -434,4 +454,75 @@ test("copying a saved image puts it on the clipboard; the viewer zooms with the 
   assert.equal((await driver.findElements(By.css("img[alt='Fullscreen preview']"))).length, 1);
   await driver.actions().sendKeys(Key.ESCAPE).perform();
   await waitUntilGone(driver, By.css("img[alt='Fullscreen preview']"), 5000);
+});
+
+// Opens the panel anew, which fetches the records saved meanwhile.
+async function reopenGallery() {
+  const toggle = () => driver.findElement(By.css("button[title='Gallery']")).click();
+  const isOpen = async () => (await panel().getAttribute("data-open")) === "true";
+  if (await isOpen()) {
+    await toggle();
+    await driver.wait(async () => !(await isOpen()), 5000, "the panel stays open");
+  }
+  await toggle();
+  await driver.wait(isOpen, 5000, "the panel does not open");
+}
+
+// Plays a player of the details view and waits for its time to move on.
+async function assertPlays(player, what) {
+  await driver.executeScript("arguments[0].play()", player);
+  await driver.wait(
+    async () => Number(await driver.executeScript("return arguments[0].currentTime", player)) > 0.5,
+    30000,
+    `the details' ${what} player does not play`,
+  );
+  assert.equal(await driver.executeScript("return arguments[0].error", player), null);
+}
+
+test("saved video and audio play from the media server: the video card shows its first frame, the details play both", async () => {
+  const video = await saveOutput({
+    output: `${fileBase}/clip.mp4`,
+    prompt: "waves on a shore",
+    modelId: "fal-ai/kling-video/v2/master/text-to-video",
+    mediaType: "video",
+    age: MINUTE,
+  });
+  const audio = await saveOutput({
+    output: `${fileBase}/tone.mp3`,
+    prompt: "a clear tone",
+    modelId: "fal-ai/stable-audio",
+    mediaType: "audio",
+    age: 2 * MINUTE,
+  });
+  await reopenGallery();
+  await waitForCards([video.id, audio.id, ...idsOf("bird", "cat", "poem")], "with the new records");
+  const served = /^http:\/\/127\.0\.0\.1:\d+\/%2F/;
+
+  const cardVideo = await card(video).findElement(By.css("video"));
+  await driver.wait(
+    () => driver.executeScript("return arguments[0].videoWidth > 0", cardVideo),
+    20000,
+    "the video card shows no frame",
+  );
+  assert.match(await cardVideo.getAttribute("src"), served);
+  assert.deepEqual(
+    await driver.executeScript("return [arguments[0].videoWidth, arguments[0].videoHeight]", cardVideo),
+    [160, 120],
+  );
+
+  await clickWhenReachable(driver, await card(video));
+  await waitForText(driver, "waves on a shore");
+  const detailsVideo = await driver.findElement(By.css("aside video[controls]"));
+  assert.match(await detailsVideo.getAttribute("src"), served);
+  await assertPlays(detailsVideo, "video");
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitForCards([video.id, audio.id, ...idsOf("bird", "cat", "poem")], "back in the grid");
+
+  await clickWhenReachable(driver, await card(audio));
+  await waitForText(driver, "a clear tone");
+  const detailsAudio = await driver.findElement(By.css("aside audio[controls]"));
+  assert.match(await detailsAudio.getAttribute("src"), served);
+  await assertPlays(detailsAudio, "audio");
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitForText(driver, "Gallery");
 });

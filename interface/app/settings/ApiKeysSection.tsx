@@ -31,7 +31,7 @@ export function ApiKeysSection({ falKeyDraft, onFalKeyChange }: ApiKeysSectionPr
   return (
     <div className="flex flex-col gap-6">
       <p className={sectionIntroClasses}>
-        Your API keys are stored locally on your device and never sent to any server.
+        Your API keys are stored in your system keyring and each is sent only to its own service.
       </p>
 
       {/* Not offered yet: shown, but out of reach of the pointer and the keyboard. */}

@@ -162,6 +162,12 @@ describe("the settings page", () => {
     ]);
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("API Keys");
     expect(entries[0]).toHaveProperty("ariaCurrent", "page");
+    // Where the keys live and where they go: every Fal request carries the key.
+    expect(
+      screen.getByText(
+        "Your API keys are stored in your system keyring and each is sent only to its own service.",
+      ),
+    ).toBeTruthy();
     await user.click(entries[3]!);
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Display");
     expect(screen.queryByLabelText("fal.ai API Key")).toBeNull();

@@ -354,6 +354,24 @@ describe("the canvas page", () => {
     expect(useWorkflowStore.getState().viewport).toMatchObject({ y: 0 });
   });
 
+  test("the zoom field shows the zoom of the workflow opened, and of one switched to", async () => {
+    const at = (record: ProjectRecord, zoom: number) => ({
+      ...record,
+      viewport: { x: 10, y: 20, zoom },
+    });
+    useProjectStore.setState({
+      projects: [at(project("p1", "Plan", []), 0.5), at(project("p2", "Other", []), 1.5)],
+    });
+    const user = userEvent.setup();
+    renderCanvasPage();
+    const field = await screen.findByRole<HTMLInputElement>("spinbutton", { name: "Zoom" });
+    await waitFor(() => expect(field.value).toBe("50"));
+
+    await user.click(screen.getByLabelText("Project menu"));
+    await user.click(await screen.findByText("Other"));
+    await waitFor(() => expect(field.value).toBe("150"));
+  });
+
   test("the update pill opens the update dialog", async () => {
     const openUpdateModal = vi.fn();
     renderCanvasPage({ isUpdateAvailable: true, openUpdateModal });

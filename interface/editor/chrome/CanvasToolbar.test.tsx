@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { ReactFlow, ReactFlowProvider, useReactFlow, type ReactFlowInstance } from "@xyflow/react";
-import { describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useWorkflowStore } from "../workflowStore";
 import { CanvasToolbar } from "./CanvasToolbar";
 
 const startViewport = { x: 30, y: -40, zoom: 1 };
@@ -27,6 +28,11 @@ function renderToolbar(
   const field = screen.getByRole("spinbutton", { name: "Zoom" }) as HTMLInputElement;
   return { field, flow: () => flow!, view: () => flow!.getViewport() };
 }
+
+// The open workflow's viewport is the view's, as the canvas keeps it.
+beforeEach(() => {
+  useWorkflowStore.getState().loadWorkflow("open", "Open", [], [], startViewport);
+});
 
 describe("CanvasToolbar zoom field", () => {
   it("starts at the view's zoom in whole percent", async () => {
@@ -66,10 +72,27 @@ describe("CanvasToolbar zoom field", () => {
     await waitFor(() => expect(field.value).toBe(shown));
   });
 
+  it("shows the zoom of each workflow the canvas opens, not a later zoom from elsewhere", async () => {
+    const { field, flow } = renderToolbar();
+    await waitFor(() => expect(field.value).toBe("100"));
+    // What the canvas does to open a workflow: its viewport goes into the
+    // workflow store, then into the view.
+    const open = async (id: string, zoom: number) => {
+      act(() => useWorkflowStore.getState().loadWorkflow(id, id, [], [], { x: 0, y: 0, zoom }));
+      await act(() => flow().setViewport({ x: 0, y: 0, zoom }));
+    };
+    await open("drawn-at-half", 0.5);
+    expect(field.value).toBe("50");
+    await act(() => flow().setViewport({ x: 0, y: 0, zoom: 0.3 }));
+    expect(field.value).toBe("50");
+    await open("drawn-large", 1.5);
+    expect(field.value).toBe("150");
+  });
+
   it("does not follow zoom changes made elsewhere", async () => {
     const { field, flow, view } = renderToolbar();
     await waitFor(() => expect(view()).toEqual(startViewport));
-    // What the wheel, a pinch or a project switch does to the view.
+    // What the wheel, a pinch or the F key does to the view.
     await act(() => flow().setViewport({ x: 0, y: 0, zoom: 0.3 }));
     expect(view().zoom).toBeCloseTo(0.3, 6);
     await act(() => new Promise((resolve) => setTimeout(resolve, 80)));

@@ -1,8 +1,9 @@
-import { useEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { useReactFlow } from "@xyflow/react";
 import { Button } from "../../app/ui/button";
 import { Icon } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
+import { useOpeningZoom } from "../canvas/useOpeningZoom";
 import { MAX_ZOOM, MIN_ZOOM } from "../canvas/zoomLimits";
 import type { CanvasTool } from "./chromeTypes";
 
@@ -33,14 +34,16 @@ export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) 
   const [zoomPercent, setZoomPercent] = useState(() => zoomToPercent(getZoom()));
   const readTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  useEffect(() => {
-    // Read once, when first drawn: the graph canvas applies its initial
-    // viewport while mounting.
-    setZoomPercent(zoomToPercent(getZoom()));
-    return () => {
+  // The view each workflow opens with, as the canvas sets it up (stored
+  // viewport, fit to the nodes); other zooms from elsewhere are not shown.
+  useOpeningZoom(useCallback((zoom: number) => setZoomPercent(zoomToPercent(zoom)), []));
+
+  useEffect(
+    () => () => {
       if (readTimer.current !== null) clearTimeout(readTimer.current);
-    };
-  }, []);
+    },
+    [],
+  );
 
   const readZoomSoon = () => {
     if (readTimer.current !== null) clearTimeout(readTimer.current);

@@ -19,7 +19,7 @@ export function KeyBanner() {
           Add your fal.ai API key to start generating.
         </p>
         <p className="m-0 text-xs text-text-body">
-          Your key is stored locally and never leaves your device.
+          Your key is stored in your system keyring and sent only to Fal.
         </p>
       </div>
       <Button

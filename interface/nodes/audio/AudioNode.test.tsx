@@ -118,6 +118,27 @@ describe("the audio node", () => {
     play.mockRestore();
   });
 
+  it("a new source sets the button back to Play: the saved file in place of the URL, a new run's output", async () => {
+    media.port = Promise.resolve(4100);
+    renderNodesOnGraph([audioNode({ lastOutputUrl: URL, lastSavedPath: null })]);
+    const audio = screen.getByTestId<HTMLAudioElement>("audio-output");
+    fireEvent.play(audio);
+    expect(inNode().getByRole("button", { name: "Pause" })).toBeTruthy();
+
+    // The auto-save swaps the service's URL for the saved file: the element
+    // reloads from the media server and stops, without a pause event.
+    const saved = "/home/u/Documents/Vellarion/Outputs/2026-03-09/a.mp3";
+    await act(async () =>
+      useWorkflowStore.getState().updateNode("aud", { lastOutputUrl: saved, lastSavedPath: saved }),
+    );
+    expect(audio.getAttribute("src")).toBe("http://127.0.0.1:4100/" + encodeURIComponent(saved));
+    expect(inNode().getByRole("button", { name: "Play" })).toBeTruthy();
+
+    fireEvent.play(audio);
+    act(() => useWorkflowStore.getState().updateNode("aud", { lastOutputUrl: `${URL}?run=2` }));
+    expect(inNode().getByRole("button", { name: "Play" })).toBeTruthy();
+  });
+
   it("a clone model's voice: saved under a name, then shown as saved", async () => {
     const user = userEvent.setup();
     renderNodesOnGraph([

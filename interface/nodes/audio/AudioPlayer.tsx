@@ -1,5 +1,5 @@
-import { useRef, useState } from "react";
 import { icons } from "../../app/ui/icons";
+import { useMediaPlayback } from "../../media/useMediaPlayback";
 import { useResolvedMediaUrl } from "../../media/useResolvedMediaUrl";
 import { stopPointerDown } from "../generation/stopPointerDown";
 import { Waveform } from "./Waveform";
@@ -11,29 +11,19 @@ import { Waveform } from "./Waveform";
  */
 export function AudioPlayer({ output }: { output: string }) {
   const src = useResolvedMediaUrl(output);
-  const audio = useRef<HTMLAudioElement>(null);
-  const [playing, setPlaying] = useState(false);
+  const { ref, playing, toggle, events } = useMediaPlayback<HTMLAudioElement>(src);
   const Toggle = playing ? icons.pause : icons.play;
   const label = playing ? "Pause" : "Play";
-
-  const toggle = () => {
-    const element = audio.current;
-    if (!element || src === null) return;
-    if (element.paused) void element.play()?.catch(() => {});
-    else element.pause();
-  };
 
   return (
     <>
       <audio
-        ref={audio}
+        ref={ref}
         data-testid="audio-output"
         className="hidden"
         preload="metadata"
         src={src ?? undefined}
-        onPlay={() => setPlaying(true)}
-        onPause={() => setPlaying(false)}
-        onEnded={() => setPlaying(false)}
+        {...events}
       />
       <Waveform playing={playing} />
       <button

@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { icons } from "../../app/ui/icons";
 import type { VideoNodeData } from "../../editor/types";
+import { useMediaPlayback } from "../../media/useMediaPlayback";
 import { useResolvedMediaUrl } from "../../media/useResolvedMediaUrl";
 import type { ModelPreset } from "../../models/modelConfig";
 import { previewAspectRatio } from "../../models/previewAspectRatio";
@@ -28,25 +29,8 @@ export type VideoPreviewProps = {
 export function VideoPreview({ data, preset, previews }: VideoPreviewProps) {
   const playable = textOrNull(data.lastOutputUrl) ?? textOrNull(data.sourcePath);
   const src = useResolvedMediaUrl(playable);
-  const video = useRef<HTMLVideoElement>(null);
-  const [playing, setPlaying] = useState(false);
+  const { ref, playing, toggle, events } = useMediaPlayback<HTMLVideoElement>(src);
   const [fullscreen, setFullscreen] = useState(false);
-
-  useEffect(() => {
-    setPlaying(false);
-    const element = video.current;
-    if (src === null && element) {
-      element.pause();
-      element.currentTime = 0;
-    }
-  }, [src]);
-
-  const toggle = () => {
-    const element = video.current;
-    if (!element) return;
-    if (element.paused) void element.play().catch(() => {});
-    else element.pause();
-  };
 
   const Play = icons.play;
   const Pause = icons.square;
@@ -60,15 +44,7 @@ export function VideoPreview({ data, preset, previews }: VideoPreviewProps) {
       >
         {src !== null ? (
           <>
-            <video
-              ref={video}
-              src={src}
-              playsInline
-              className={previewMediaClass}
-              onPlay={() => setPlaying(true)}
-              onPause={() => setPlaying(false)}
-              onEnded={() => setPlaying(false)}
-            />
+            <video ref={ref} src={src} playsInline className={previewMediaClass} {...events} />
             <button
               type="button"
               title={playing ? "Pause" : "Play"}

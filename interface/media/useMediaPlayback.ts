@@ -1,0 +1,41 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { stopAndRewind } from "./stopAndRewind";
+
+/**
+ * A player's playing state as its element tells it. A new source stops the
+ * element without a pause event (it reloads and reports "emptied" instead),
+ * so the state is cleared on every change of the source and on that event;
+ * a source that goes away leaves the element playing the old one, so it is
+ * stopped and rewound. Until there is a source, `toggle` does nothing.
+ */
+export function useMediaPlayback<Element extends HTMLMediaElement>(src: string | null) {
+  const ref = useRef<Element>(null);
+  const [playing, setPlaying] = useState(false);
+  const shownSrc = useRef(src);
+
+  useEffect(() => {
+    if (shownSrc.current === src) return;
+    shownSrc.current = src;
+    setPlaying(false);
+    if (src === null) stopAndRewind(ref.current);
+  }, [src]);
+
+  const events = useMemo(() => {
+    const stopped = () => setPlaying(false);
+    return {
+      onPlay: () => setPlaying(true),
+      onPause: stopped,
+      onEnded: stopped,
+      onEmptied: stopped,
+    };
+  }, []);
+
+  const toggle = useCallback(() => {
+    const element = ref.current;
+    if (!element || src === null) return;
+    if (element.paused) void element.play()?.catch(() => {});
+    else element.pause();
+  }, [src]);
+
+  return { ref, playing, toggle, events };
+}
