@@ -20,7 +20,7 @@
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { launchApp, makeHome } from "../e2e/harness.mjs";
 import { buildBareWebview } from "./bareWebview.mjs";
 import { floorSceneScript, launchBareWindow } from "./canvas_floor.mjs";
@@ -236,12 +236,38 @@ function frameStats(times) {
   return { frames: intervals.length, median: at(0.5), p95: at(0.95), max: sorted.at(-1), dropped: dropped / slots };
 }
 
-async function recordFrames(driver, drive) {
+// The web process started for `home` (the one whose HOME it is).
+function webProcessOf(home) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      if (readFileSync(`/proc/${entry}/environ`, "utf8").includes(`\0HOME=${home.home}\0`)) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return null;
+}
+
+// CPU time (user and system, in ms) of the web process's main thread, where
+// the page's script, style, layout and the recording of its painting run.
+function mainThreadMs(pid) {
+  if (pid === null) return NaN;
+  const stat = readFileSync(`/proc/${pid}/task/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
+}
+
+async function recordFrames(driver, drive, pid) {
   await driver.executeScript(startFramesScript);
+  const cpu = mainThreadMs(pid);
   const inputs = await drive();
+  const mainMs = mainThreadMs(pid) - cpu;
   const { times, moved } = JSON.parse(await driver.executeScript(stopFramesScript));
   if (moved === 0) throw new Error("the view did not move");
-  return { ...frameStats(times), inputs, moved };
+  const stats = frameStats(times);
+  return { ...stats, inputs, moved, mainPerFrame: mainMs / stats.frames };
 }
 
 // A pointer drag on the background in pan mode (the toolbar's pan tool):
@@ -274,7 +300,7 @@ async function dragPan(driver) {
 // BENCH_MOTIONS (say "wheelPan,drag") limits the motions measured.
 const MOTIONS = (process.env.BENCH_MOTIONS ?? "wheelPan,wheelZoom,drag").split(",");
 
-async function measureMotion(driver, view) {
+async function measureMotion(driver, view, pid) {
   const drives = {
     wheelPan: () => wheel(driver, "pan", 2),
     wheelZoom: () => wheel(driver, "zoom", 12, view.zoomOrder),
@@ -282,7 +308,7 @@ async function measureMotion(driver, view) {
   };
   const result = {};
   for (const motion of MOTIONS) {
-    result[motion] = await recordFrames(driver, drives[motion]);
+    result[motion] = await recordFrames(driver, drives[motion], pid);
     await driver.sleep(1000);
   }
   return result;
@@ -311,7 +337,10 @@ async function once(workflow, binary) {
         await wheel(driver, "zoomTo", 18);
         await driver.sleep(1500);
       }
-      result[view.key] = { ...(await measureMotion(driver, view)), drawn: await driver.executeScript(drawnScript) };
+      result[view.key] = {
+        ...(await measureMotion(driver, view, webProcessOf(home))),
+        drawn: await driver.executeScript(drawnScript),
+      };
     }
     return result;
   } finally {
@@ -335,7 +364,7 @@ async function floorOnce(workflow, bare) {
         await wheel(driver, "zoomTo", 18);
         await driver.sleep(1500);
       }
-      result[view.key] = await measureMotion(driver, view);
+      result[view.key] = await measureMotion(driver, view, webProcessOf(home));
     }
     return result;
   } finally {
@@ -392,7 +421,8 @@ function report(name, results) {
       console.log(
         `  ${label.padEnd(16)} frame time median ${ms(m("median"))} (${ratio("median")} the floor's ${ms(f("median"))}), ` +
           `p95 ${ms(m("p95"))} (${ratio("p95")}), max ${ms(m("max"))}, ` +
-          `dropped frames ${(m("dropped") * 100).toFixed(1)}% (floor ${(f("dropped") * 100).toFixed(1)}%) ` +
+          `dropped frames ${(m("dropped") * 100).toFixed(1)}% (floor ${(f("dropped") * 100).toFixed(1)}%), ` +
+          `main thread ${ms(m("mainPerFrame"))} a frame (floor ${ms(f("mainPerFrame"))}) ` +
           `(${m("frames")} frames, ${m("moved")} of them moved, ${m("inputs")} inputs)`,
       );
     }

@@ -79,6 +79,12 @@ function CanvasGraphComponent({
     [markDirty],
   );
 
+  // Every node and edge stays drawn, in view or not. Drawing only those in
+  // view had the graph canvas work out which they are, and draw its lists
+  // of nodes and edges again, at every step of a pan or zoom, and add and
+  // remove the faces of the nodes crossing the window's edge: with the
+  // whole workflow in view most of a frame. The web view paints only what
+  // is in view either way.
   return (
     <ReactFlow<WorkflowNode, WorkflowEdge>
       ref={ref}
@@ -97,7 +103,6 @@ function CanvasGraphComponent({
       onDrop={onDrop}
       proOptions={proOptions}
       className="dark"
-      onlyRenderVisibleElements
       fitView={fitOnOpen}
       defaultViewport={initialViewport}
       minZoom={MIN_ZOOM}

@@ -343,7 +343,7 @@ describe("the canvas page", () => {
     await findNodeTitles("First image");
     const pane = document.querySelector(".react-flow__pane")!;
     expect(fireEvent.wheel(pane, { deltaY: -100, ctrlKey: true })).toBe(false);
-    expect(useWorkflowStore.getState().viewport.zoom).toBeCloseTo(1.1);
+    await waitFor(() => expect(useWorkflowStore.getState().viewport.zoom).toBeCloseTo(1.1));
     expect(screen.getByText("Unsaved")).toBeTruthy();
 
     // A part of a node marked "nowheel" keeps its own scrolling.
@@ -370,6 +370,24 @@ describe("the canvas page", () => {
     await user.click(screen.getByLabelText("Project menu"));
     await user.click(await screen.findByText("Other"));
     await waitFor(() => expect(field.value).toBe("150"));
+  });
+
+  test("wheel steps between two frames are applied together, as one view", async () => {
+    renderCanvasPage();
+    await findNodeTitles("First image");
+    const pane = document.querySelector(".react-flow__pane")!;
+    const views: unknown[] = [];
+    const unsubscribe = useWorkflowStore.subscribe((state, previous) => {
+      if (state.viewport !== previous.viewport) views.push(state.viewport);
+    });
+    fireEvent.wheel(pane, { deltaY: -100, ctrlKey: true, clientX: 0, clientY: 0 });
+    fireEvent.wheel(pane, { deltaY: -100, ctrlKey: true, clientX: 0, clientY: 0 });
+    fireEvent.wheel(pane, { deltaY: 30, clientX: 0, clientY: 0 });
+    await waitFor(() => expect(views).toHaveLength(1));
+    unsubscribe();
+    expect(views[0]).toMatchObject({ x: 0, y: -30, zoom: expect.closeTo(1.21) });
+    const transform = document.querySelector<HTMLElement>(".react-flow__viewport")!.style.transform;
+    expect(transform).toMatch(/^translate\(0px, ?-30px\) scale\(1\.21\d*\)$/);
   });
 
   test("the update pill opens the update dialog", async () => {

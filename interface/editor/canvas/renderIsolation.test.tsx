@@ -1,5 +1,5 @@
 import type { NodeProps } from "@xyflow/react";
-import { act } from "@testing-library/react";
+import { act, fireEvent } from "@testing-library/react";
 import { createElement } from "react";
 import { beforeEach, describe, expect, test, vi } from "vitest";
 import { useProjectStore } from "../projectStore";
@@ -26,6 +26,21 @@ vi.mock("./canvasNodeTypes", async (importOriginal) => {
     ]),
   );
   return { canvasNodeTypes: counted };
+});
+
+// The generator nodes' reading of what is wired into them.
+const upstreamReads = vi.hoisted(() => ({ count: 0 }));
+
+vi.mock("../../nodes/generation/collectUpstreamInputs", async (importOriginal) => {
+  const original =
+    await importOriginal<typeof import("../../nodes/generation/collectUpstreamInputs")>();
+  return {
+    ...original,
+    collectUpstreamInputs: (...args: Parameters<typeof original.collectUpstreamInputs>) => {
+      upstreamReads.count++;
+      return original.collectUpstreamInputs(...args);
+    },
+  };
 });
 
 const kinds: WorkflowNodeKind[] = [
@@ -109,6 +124,19 @@ describe("one node's change re-renders that node only", () => {
     act(() => change(changed));
     expect(renders.get(changed)).toBeGreaterThan(0);
     expect([...renders.keys()]).toEqual([changed]);
+  });
+
+  test("the view moving renders no node and reads nothing wired between them", async () => {
+    renders.clear();
+    upstreamReads.count = 0;
+    const pane = document.querySelector(".react-flow__pane")!;
+    for (let step = 0; step < 5; step++) {
+      fireEvent.wheel(pane, { deltaY: 10 });
+      await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    }
+    expect(store().viewport).toMatchObject({ x: 0, y: -50, zoom: 1 });
+    expect([...renders.keys()]).toEqual([]);
+    expect(upstreamReads.count).toBe(0);
   });
 
   test("adding a node draws only the new one", () => {

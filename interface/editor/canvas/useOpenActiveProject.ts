@@ -1,5 +1,6 @@
 import { useReactFlow } from "@xyflow/react";
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
+import type { Viewport } from "../types";
 import { useProjectStore } from "../projectStore";
 import { useWorkflowStore } from "../workflowStore";
 import type { WorkflowToLoad } from "./useLoadIntoCanvas";
@@ -19,6 +20,28 @@ export function useOpenActiveProject({ onNoProject, load }: OpenActiveProjectOpt
   const activeProjectId = useProjectStore((state) => state.activeProjectId);
   const workflowId = useWorkflowStore((state) => state.id);
 
+  // A view the store gets from elsewhere (a workflow loaded) is shown on the
+  // canvas. Read without rendering: the store's view also follows the canvas
+  // at every frame of a pan or zoom, and those need nothing shown. Listening
+  // starts before the first load below.
+  const { getViewport, setViewport } = useReactFlow();
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const show = (viewport: Viewport) => {
+      const shown = getViewport();
+      if (shown.x === viewport.x && shown.y === viewport.y && shown.zoom === viewport.zoom) return;
+      clearTimeout(timer);
+      timer = setTimeout(() => void setViewport(viewport, { duration: 0 }), 0);
+    };
+    const unsubscribe = useWorkflowStore.subscribe((state, previous) => {
+      if (state.viewport !== previous.viewport) show(state.viewport);
+    });
+    return () => {
+      unsubscribe();
+      clearTimeout(timer);
+    };
+  }, [getViewport, setViewport]);
+
   useEffect(() => {
     const active =
       activeProjectId === null ? undefined : projects.find((p) => p.id === activeProjectId);
@@ -28,19 +51,4 @@ export function useOpenActiveProject({ onNoProject, load }: OpenActiveProjectOpt
     }
     if (active.id !== workflowId) load(active);
   }, [projects, activeProjectId, workflowId, onNoProject, load]);
-
-  const { setViewport } = useReactFlow();
-  const x = useWorkflowStore((state) => state.viewport.x);
-  const y = useWorkflowStore((state) => state.viewport.y);
-  const zoom = useWorkflowStore((state) => state.viewport.zoom);
-  // The first view is the store's already (and then fitted to the nodes).
-  const shownRef = useRef({ x, y, zoom, workflowId });
-  useEffect(() => {
-    const shown = shownRef.current;
-    if (shown.x === x && shown.y === y && shown.zoom === zoom && shown.workflowId === workflowId)
-      return;
-    shownRef.current = { x, y, zoom, workflowId };
-    const timer = setTimeout(() => void setViewport({ x, y, zoom }, { duration: 0 }), 0);
-    return () => clearTimeout(timer);
-  }, [x, y, zoom, workflowId, setViewport]);
 }

@@ -1,7 +1,8 @@
 import { useUpdateNodeInternals } from "@xyflow/react";
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import { useSettingsStore } from "../../app/settingsStore";
-import type { GeneratorNodeData } from "../../editor/types";
+import type { GeneratorNodeData, WorkflowEdge, WorkflowNode } from "../../editor/types";
+import { useGraphRead } from "../../editor/useGraphRead";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
 import type { ModelPort } from "../../models/modelConfig";
@@ -30,9 +31,12 @@ export function useGenerationNode(id: string, data: GeneratorNodeData, rules: Ge
   const ports = config?.ports ?? noPorts;
 
   // Read narrowly: the node renders again only when what is wired into it changes.
-  const upstreamText = useWorkflowStore((state) =>
-    JSON.stringify(collectUpstreamInputs(id, state.nodes, state.edges, ports)),
+  const readUpstream = useCallback(
+    (nodes: WorkflowNode[], edges: WorkflowEdge[]) =>
+      JSON.stringify(collectUpstreamInputs(id, nodes, edges, ports)),
+    [id, ports],
   );
+  const upstreamText = useGraphRead(readUpstream);
   const upstream = useMemo(() => JSON.parse(upstreamText) as UpstreamInputs, [upstreamText]);
   const hasFalKey = useSettingsStore((state) => Boolean(state.falApiKey));
 

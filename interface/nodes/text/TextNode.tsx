@@ -1,6 +1,7 @@
 import type { NodeProps } from "@xyflow/react";
 import { memo, useCallback, useMemo } from "react";
-import type { TextFlowNode } from "../../editor/types";
+import type { TextFlowNode, WorkflowEdge, WorkflowNode } from "../../editor/types";
+import { useGraphRead } from "../../editor/useGraphRead";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { textOrNull } from "../generation/bodyParts";
 import { GenerationNode } from "../generation/GenerationNode";
@@ -22,7 +23,11 @@ export function toggleTextInputMode(nodeId: string): void {
 
 function TextNodeComponent({ id, data, selected }: NodeProps<TextFlowNode>) {
   const textInputMode = data.textInputMode === true;
-  const connected = useWorkflowStore((state) => connectedRouterKeys(id, state.edges).join("\n"));
+  const readConnected = useCallback(
+    (_nodes: WorkflowNode[], edges: WorkflowEdge[]) => connectedRouterKeys(id, edges).join("\n"),
+    [id],
+  );
+  const connected = useGraphRead(readConnected);
   const disabledKeys = useMemo(
     () => disabledRouterKeys(connected === "" ? [] : connected.split("\n")),
     [connected],
