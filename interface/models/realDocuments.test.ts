@@ -51,7 +51,7 @@ function registryItems(): Map<string, RegistryItem> {
 type Expected = {
   promptKey: string;
   outputType: OutputType;
-  /** "key:type", with "!" after a required media port. */
+  /** "key:type", with "[]" after a list port and "!" after a required media port. */
   ports: string[];
   /** Parameter keys in order. */
   parameters: string[];
@@ -64,7 +64,8 @@ function summary(config: ModelConfig) {
     promptKey: config.promptKey,
     outputType: config.outputType,
     ports: config.ports.map(
-      (p) => `${p.key}:${p.type}${p.type !== "text" && p.required ? "!" : ""}`,
+      (p) =>
+        `${p.key}:${p.type}${p.array ? "[]" : ""}${p.type !== "text" && p.required ? "!" : ""}`,
     ),
     parameters: config.parameters.map((p) => p.key),
   };
@@ -184,7 +185,7 @@ describe("Fal OpenAPI documents", () => {
       {
         promptKey: "prompt",
         outputType: "image",
-        ports: ["image_urls:image", "prompt:text", "negative_prompt:text"],
+        ports: ["image_urls:image[]", "prompt:text", "negative_prompt:text"],
         parameters: [
           "rendering_speed",
           "style",
@@ -221,7 +222,7 @@ describe("Fal OpenAPI documents", () => {
       {
         promptKey: "prompt",
         outputType: "video",
-        ports: ["prompt:text", "image_urls:image"],
+        ports: ["prompt:text", "image_urls:image[]"],
         parameters: ["duration", "aspect_ratio"],
         details: [{ key: "aspect_ratio", options: ["16:9", "9:16", "1:1"], defaultValue: "16:9" }],
       },
@@ -365,7 +366,7 @@ describe("Fal OpenAPI documents", () => {
       {
         promptKey: "prompt",
         outputType: "audio",
-        ports: ["audio_urls:audio!"],
+        ports: ["audio_urls:audio[]!"],
         parameters: ["output_format"],
         details: [{ key: "output_format", type: "enum" }],
       },
@@ -397,7 +398,7 @@ describe("Fal OpenAPI documents", () => {
         ports: [
           "prompt:text",
           "start_image_url:image!",
-          "middle_image_urls:image",
+          "middle_image_urls:image[]",
           "end_image_url:image",
         ],
         parameters: ["duration", "resolution"],
@@ -478,7 +479,7 @@ describe("Fal registry items, fetched", () => {
       {
         promptKey: "prompt",
         outputType: "image",
-        ports: ["prompt:text", "input_image_urls:image"],
+        ports: ["prompt:text", "input_image_urls:image[]"],
         parameters: [
           "condition_mode",
           "seed",

@@ -1,15 +1,18 @@
 // The audio node in the real app against the loopback fake of Fal: a speech
 // run whose MP3 is saved, recorded and plays on the node; a run of the
 // curated voice clone model, whose voice is saved under a name into the
-// voice library and then shown as saved.
+// voice library and then shown as saved; a merge model imported from the
+// fake registry, into whose list input two saved speeches are wired and
+// sent together.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { after, afterEach, before, test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
+import { startFalRegistry } from "./fakes/falRegistry.mjs";
 import { startFalSession } from "./falSession.mjs";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
-import { clickText, waitForText } from "./harness.mjs";
+import { centreOf, clickText, dragBetween, waitForText, waitUntilGone } from "./harness.mjs";
 
 const FAL_KEY = "fal-e2e-audio-key";
 const WORKFLOW = "Voices";
@@ -17,18 +20,21 @@ const DB = "sqlite:vellarion.db";
 const VOICE_ID = "VellarionClone20260309a1";
 
 let fake;
+let registry;
 let session;
 let app;
 let driver;
 const canvas = canvasActions({ get driver() { return driver; } }, WORKFLOW);
 
 before(async () => {
+  registry = await startFalRegistry({ key: FAL_KEY });
   session = await startFalSession({ key: FAL_KEY, workflow: WORKFLOW });
   ({ fake, app, driver } = session);
 });
 
 after(async () => {
   await session?.close();
+  await registry?.close();
 });
 
 afterEach(() => {
@@ -133,4 +139,70 @@ test("the curated clone model's voice is saved into the voice library", async ()
   const rows = await sql("SELECT model_id, media_type FROM generations ORDER BY created_at");
   assert.deepEqual(rows.at(-1), { model_id: "fal-ai/minimax/voice-clone", media_type: "audio" });
   assert.equal(path.extname(data.lastSavedPath), ".mp3");
+});
+
+// Picks a model in the Fal model browser opened from the add-node panel; gives the new node's id.
+async function importFalModel(kind, query, endpointId) {
+  const before = await canvas.nodeIds(kind);
+  await (await driver.findElement(By.css("button[title='Add Node']"))).click();
+  await clickText(driver, "Import Model from Fal", { tag: "span" });
+  await (await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 10000)).sendKeys(query);
+  const card = await driver.wait(
+    async () => {
+      const cards = await driver.findElements(By.xpath(`//*[@role='dialog']//button[.//span[.='${endpointId}']]`));
+      const all = await driver.findElements(By.css("[role='dialog'] button span.truncate"));
+      return all.length === 1 && cards[0];
+    },
+    10000,
+    `the search did not narrow the list to ${endpointId}`,
+  );
+  await card.click();
+  await waitUntilGone(driver, By.css("[role='dialog']"), 10000);
+  let id;
+  await driver.wait(async () => (id = (await canvas.nodeIds(kind)).find((n) => !before.includes(n))), 10000, `no new ${kind}`);
+  return id;
+}
+
+test("two saved speeches wired into an imported merge model's list input go as a list of both", async () => {
+  const speeches = [];
+  for (const [name, dx] of [["one", -500], ["two", -100]]) {
+    const url = fake.addMp3(`out/${name}.mp3`);
+    fake.nextJob({ polls: ["IN_PROGRESS"], result: { audio: { url, content_type: "audio/mpeg" } } });
+    const id = await addAudioNode(dx, 150);
+    const data = await runWithPrompt(id, `Speech ${name}`);
+    speeches.push({ id, file: data.lastSavedPath });
+  }
+
+  const merge = await importFalModel("AudioNode", "merge-audios", "fal-ai/ffmpeg-api/merge-audios");
+  await canvas.select(merge);
+  const header = await driver.findElement(nodeCss(merge, "[data-node-header] [data-node-title]"));
+  const from = await centreOf(driver, header);
+  await dragBetween(driver, from, { x: from.x + 450, y: from.y });
+  await driver.wait(
+    until.elementLocated(nodeCss(merge, "[data-handleid='port:audio_urls']")),
+    10000,
+    "the merge node has no list input",
+  );
+  // Drawn second first: the list follows the order the edges were drawn in.
+  const [one, two] = speeches;
+  await canvas.connect(two.id, merge, "audio_urls");
+  await canvas.connect(one.id, merge, "audio_urls");
+
+  const merged = fake.addMp3("out/merged.mp3");
+  fake.nextJob({ polls: ["IN_PROGRESS"], result: { audio: { url: merged, content_type: "audio/mpeg" } } });
+  await (await canvas.runButton(merge)).click();
+  await waitForData(merge, (d) => d?.lastSavedPath, "the merged audio was not saved");
+
+  // Each saved file uploaded, and both sent, under the one key.
+  const storedUrl = (file) => {
+    const key = [...fake.files.keys()].find((k) => k.endsWith(`/${path.basename(file)}`));
+    assert.ok(key, `${file} was not uploaded`);
+    assert.ok(fake.files.get(key).bytes.equals(readFileSync(file)), `storage got other bytes than ${file}`);
+    return `${fake.url}/files/${key.split("/")[0]}/${encodeURIComponent(path.basename(file))}`;
+  };
+  // The speeches' runs uploaded nothing: these are the merge run's.
+  assert.equal(fake.requests("initiate").length, 2);
+  const submit = fake.requests("submit").at(-1);
+  assert.equal(submit.path, "/queue/fal-ai/ffmpeg-api/merge-audios");
+  assert.deepEqual(JSON.parse(submit.body.toString()), { audio_urls: [storedUrl(two.file), storedUrl(one.file)] });
 });

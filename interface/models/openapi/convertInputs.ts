@@ -7,6 +7,7 @@ import type { MediaPortType } from "./mediaPortType";
 import { parameterFromSchema } from "./parameterFromSchema";
 import type { ResolvedType } from "./resolvePropertyType";
 import { isSchemaObject, ownText, type SchemaObject } from "./schemaObject";
+import { takesList } from "./takesList";
 
 /** How one provider's documents are read. */
 export type InputRules = {
@@ -39,18 +40,20 @@ export function convertInputs(
     const resolved = rules.resolveType(property, schemas);
     const label = ownText(property, "title") ?? labelFromKey(key);
     const media = rules.mediaType(key, property, resolved);
+    const list = takesList(property, resolved, schemas) ? { array: true } : {};
     if (media) {
       ports.push({
         key,
         label: rules.falLabelsAndTextPorts ? stripMediaSuffix(label) : label,
         type: media,
         required: input.required.includes(key),
+        ...list,
       });
     } else if (isPromptKey(key, resolved.type)) {
-      ports.push({ key, label, type: "text" });
+      ports.push({ key, label, type: "text", ...list });
       promptKey ??= key;
     } else if (rules.falLabelsAndTextPorts && isTextInputKey(key, resolved.type)) {
-      ports.push({ key, label, type: "text" });
+      ports.push({ key, label, type: "text", ...list });
     } else {
       const parameter = parameterFromSchema(key, property, resolved);
       if (parameter) parameters.push(parameter);

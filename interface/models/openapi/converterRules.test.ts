@@ -1,5 +1,7 @@
 // The converters' rules, case by case, over small hand-made schemas.
 import { describe, expect, it } from "vitest";
+import { buildFalModelConfig } from "../fal/buildFalModelConfig";
+import { buildReplicateModelConfig } from "../replicate/buildReplicateModelConfig";
 import { isPromptKey, isTextInputKey } from "./inputWords";
 import { labelFromKey, stripMediaSuffix } from "./labels";
 import { mediaPortType, replicateMediaPortType } from "./mediaPortType";
@@ -144,6 +146,59 @@ describe("mediaPortType", () => {
   it.each(cases)("%s %o", (key, property, resolved, fal, replicate) => {
     expect(mediaPortType(key, property, resolved)).toBe(fal);
     expect(replicateMediaPortType(key, property, resolved)).toBe(replicate);
+  });
+});
+
+describe("list ports", () => {
+  const urlList = { type: "array", items: { type: "string", format: "uri" } };
+  const listSchemas = { Urls: { type: "array", items: { type: "string" } } };
+  const cases: [string, string, SchemaObject, boolean][] = [
+    // [case, key, property, a list port in both converters]
+    ["a list", "image_urls", urlList, true],
+    [
+      "a list or null",
+      "image_urls",
+      { anyOf: [urlList, { type: "null" }], description: "URLs" },
+      true,
+    ],
+    [
+      "a text or a list (oneOf)",
+      "image_url",
+      { oneOf: [{ type: "string", format: "uri" }, urlList], description: "URL or URLs" },
+      true,
+    ],
+    ["listed types (OpenAPI 3.1)", "image_urls", { ...urlList, type: ["array", "null"] }, true],
+    [
+      "a referenced list or null",
+      "image_urls",
+      { anyOf: [{ $ref: "#/components/schemas/Urls" }, { type: "null" }], description: "URLs" },
+      true,
+    ],
+    [
+      "a text port that takes a list too",
+      "negative_prompt",
+      { anyOf: [{ type: "string" }, { type: "array", items: { type: "string" } }] },
+      true,
+    ],
+    ["one file", "image_url", { type: "string", format: "uri" }, false],
+    [
+      "one file or null",
+      "image_url",
+      { anyOf: [{ type: "string", format: "uri" }, { type: "null" }], description: "URL" },
+      false,
+    ],
+    ["one text", "negative_prompt", { type: "string" }, false],
+  ];
+  it.each(cases)("%s", (_, key, property, list) => {
+    const schemas = { Input: { properties: { [key]: property } }, ...listSchemas };
+    const document = { components: { schemas } };
+    const fal = buildFalModelConfig({ provider: "fal", id: "m" }, document);
+    const replicate = buildReplicateModelConfig({ owner: "o", name: "m", version: "v" }, document);
+    for (const config of [fal, replicate]) {
+      const port = config.ports.find((p) => p.key === key);
+      expect(port, config.id).toBeDefined();
+      expect(port?.array ?? false, config.id).toBe(list);
+    }
   });
 });
 

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 // No credential store: the tests set the key themselves.
 vi.mock("../../app/invoke", () => ({ invoke: async () => null }));
@@ -7,6 +7,9 @@ import { useSettingsStore } from "../../app/settingsStore";
 import { createCanvasNode } from "../../editor/canvas/nodeFactory";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../../editor/types";
 import { CANCELLED_BY_USER, useWorkflowStore } from "../../editor/workflowStore";
+import { buildFalModelConfig } from "../../models/fal/buildFalModelConfig";
+import { dynamicModelConfigCache } from "../../models/modelConfigCache";
+import { modelCacheKey, type ProviderModelRef } from "../../models/modelRef";
 import { formatModelString } from "../../models/modelString";
 import { createFakeRunServices, settle } from "../../testing/fakeRunServices";
 import { replicateOnFalMessage } from "../fal/FalRunner";
@@ -390,6 +393,85 @@ describe("what is sent", () => {
         prompt: "a red fox",
         image_urls: ["https://cdn.test/a.png", "https://fal.media/b.png"],
       },
+    });
+  });
+
+  describe("an imported model's list inputs", () => {
+    const FIXTURES = "../../../tests/fixtures/real-services/fal-openapi";
+    const documents = import.meta.glob<unknown>(
+      "../../../tests/fixtures/real-services/fal-openapi/*.json",
+      { eager: true, import: "default" },
+    );
+
+    // The model as the schema hook leaves it: converted from its real
+    // description and in the cache.
+    function imported(id: string): ProviderModelRef {
+      const document = documents[`${FIXTURES}/${id.replaceAll("/", "__")}.json`];
+      const config = buildFalModelConfig({ provider: "fal", id }, document);
+      dynamicModelConfigCache.set(modelCacheKey(config.model), config);
+      return { provider: "fal", id };
+    }
+
+    const upload = (id: string, file: string, outputType: string) =>
+      node("MediaUploadNode", id, { mediaUrl: `${VELLARION}/Uploads/${file}`, outputType });
+
+    afterEach(() => dynamicModelConfigCache.clear());
+
+    test.each([
+      ["fal-ai/ffmpeg-api/merge-audios", "AudioNode", audioRunRules, "audio_urls", "audio", "mp3"],
+      ["fal-ai/ideogram/v3", "ImageNode", imageRunRules, "image_urls", "image", "png"],
+      [
+        "fal-ai/kling-video/o1/reference-to-video",
+        "VideoNode",
+        videoRunRules,
+        "image_urls",
+        "image",
+        "png",
+      ],
+      ["kling/v4/image-to-video", "VideoNode", videoRunRules, "middle_image_urls", "image", "png"],
+    ] as const)(
+      "%s: every local file wired into the list port is uploaded and sent, in edge order",
+      async (id, kind, rules, port, outputType, extension) => {
+        const model = imported(id);
+        // Drawn second first: the order of the edges counts, not that of the nodes.
+        load(
+          [
+            upload("first", `first.${extension}`, outputType),
+            upload("second", `second.${extension}`, outputType),
+            node(kind, "target", { model, inputs: { prompt: "together" } }),
+          ],
+          [edge("second", "target", port), edge("first", "target", port)],
+        );
+        void runGeneration("target", rules, fake.services);
+        await settle();
+        expect(fake.uploads).toEqual([
+          `${VELLARION}/Uploads/second.${extension}`,
+          `${VELLARION}/Uploads/first.${extension}`,
+        ]);
+        expect(fake.jobs[0]!.endpoint).toBe(id);
+        expect(fake.jobs[0]!.input[port]).toEqual([
+          `https://cdn.test/second.${extension}`,
+          `https://cdn.test/first.${extension}`,
+        ]);
+      },
+    );
+
+    test("a single-value port of an imported model still gets the first value alone", async () => {
+      const model = imported("kling/v4/image-to-video");
+      load(
+        [
+          upload("a", "a.png", "image"),
+          upload("b", "b.png", "image"),
+          node("VideoNode", "vid", { model, inputs: { prompt: "a start" } }),
+        ],
+        [edge("a", "vid", "start_image_url"), edge("b", "vid", "start_image_url")],
+      );
+      void runGeneration("vid", videoRunRules, fake.services);
+      await settle();
+      expect(fake.jobs[0]!.input).toEqual({
+        prompt: "a start",
+        start_image_url: "https://cdn.test/a.png",
+      });
     });
   });
 

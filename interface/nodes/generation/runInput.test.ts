@@ -141,11 +141,12 @@ describe("buildRunInput", () => {
     expect(input).toEqual({ text: "hello", voice: "Aria" });
   });
 
-  test("other text ports take the first text wired into them; media replace stored values", () => {
+  test("other text ports take the first text wired into them, a list port all; media replace stored values", () => {
     const cfg = config({
       ports: [
         { key: "prompt", label: "", type: "text" },
         { key: "system_prompt", label: "", type: "text" },
+        { key: "negative_prompt", label: "", type: "text", array: true },
         { key: "image_url", label: "", type: "image" },
       ],
       parameters: [{ key: "temperature", label: "", type: "number" }],
@@ -158,12 +159,14 @@ describe("buildRunInput", () => {
       byPort: {
         prompt: [wired("p", "TextNode")],
         system_prompt: [wired("be brief", "TextNode"), wired("second", "TextNode")],
+        negative_prompt: [wired("blur", "TextNode"), wired("noise", "TextNode")],
       },
       media: { image_url: "https://cdn/new.png" },
     });
     expect(input).toEqual({
       prompt: "p",
       system_prompt: "be brief",
+      negative_prompt: ["blur", "noise"],
       temperature: 0.2,
       image_url: "https://cdn/new.png",
     });

@@ -1,5 +1,5 @@
 import { sizePatchKeys } from "../../models/inputPatch";
-import type { ModelConfig, ModelInputs, ModelPreset } from "../../models/modelConfig";
+import type { ModelConfig, ModelInputs, ModelPort, ModelPreset } from "../../models/modelConfig";
 import { buildModelInput } from "../../models/modelInput";
 import { setOwnValue } from "../../models/setOwnValue";
 import { modelParameters } from "../../models/voiceModels";
@@ -32,6 +32,15 @@ export function modelInputKeys(config: ModelConfig, preset: ModelPreset | undefi
 }
 
 /**
+ * What a port is sent of the values wired into it, curated or imported
+ * alike: all of them, in the order of the edges, when it takes a list;
+ * else the first.
+ */
+function portValue(port: ModelPort | undefined, values: string[]): string | string[] {
+  return port?.array ? values : values[0]!;
+}
+
+/**
  * Makes the wired values of every media port usable (as URLs), the values
  * of one port together, the ports one after another, and places each port's
  * under its request key: a list for a list port, else the first URL. A later
@@ -49,7 +58,7 @@ export async function gatherMediaValues(
     if (textKeys.includes(key) || values.length === 0) continue;
     const urls = await Promise.all(values.map(prepare));
     const port = mediaInputPort(key, ports);
-    setOwnValue(media, port?.key ?? key, port?.array ? urls : urls[0]!);
+    setOwnValue(media, port?.key ?? key, portValue(port, urls));
   }
   return media;
 }
@@ -79,10 +88,10 @@ function pickKeys(inputs: ModelInputs, keys: Set<string>): ModelInputs {
 
 /**
  * The request input of a run: the node's inputs that belong to its model,
- * the prompt under the model's prompt key, the first text wired into each
- * other text port, then the wired media. Without a configuration nothing
- * says which stored inputs the model takes: only the prompt and the wired
- * values go.
+ * the prompt under the model's prompt key, the texts wired into each other
+ * text port (the first, or all for a list port), then the wired media.
+ * Without a configuration nothing says which stored inputs the model
+ * takes: only the prompt and the wired values go.
  */
 export function buildRunInput(parts: RunInputParts): ModelInputs {
   const { config, byPort } = parts;
@@ -94,9 +103,10 @@ export function buildRunInput(parts: RunInputParts): ModelInputs {
       )
     : { prompt: parts.prompt };
   if (parts.beforeWiredValues) input = parts.beforeWiredValues(input, config);
-  for (const key of textKeysOf(config)) {
-    const first = key !== "prompt" && Object.hasOwn(byPort, key) ? byPort[key]![0] : undefined;
-    if (first) setOwnValue(input, key, first.url);
+  for (const port of config?.ports ?? []) {
+    if (port.type !== "text" || port.key === "prompt" || !Object.hasOwn(byPort, port.key)) continue;
+    const texts = byPort[port.key]!.map((value) => value.url);
+    if (texts.length > 0) setOwnValue(input, port.key, portValue(port, texts));
   }
   for (const [key, value] of Object.entries(parts.media)) setOwnValue(input, key, value);
   if (parts.afterWiredValues) input = parts.afterWiredValues(input, config);
