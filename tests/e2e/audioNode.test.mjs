@@ -12,7 +12,7 @@ import { By, until } from "selenium-webdriver";
 import { startFalRegistry } from "./fakes/falRegistry.mjs";
 import { startFalSession } from "./falSession.mjs";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
-import { centreOf, clickText, dragBetween, waitForText, waitUntilGone } from "./harness.mjs";
+import { clickText, waitForText, waitUntilGone } from "./harness.mjs";
 
 const FAL_KEY = "fal-e2e-audio-key";
 const WORKFLOW = "Voices";
@@ -52,9 +52,12 @@ async function sql(query) {
 const { waitForData } = canvas;
 const addAudioNode = (dx, dy) => canvas.addNode("a", "AudioNode", dx, dy);
 
-async function runWithPrompt(id, prompt) {
+async function runWithPrompt(id, prompt, { toast } = {}) {
   await (await driver.findElement(nodeCss(id, "textarea[aria-label='Prompt']"))).sendKeys(prompt);
   await (await driver.findElement(nodeCss(id, "button[title='Run']"))).click();
+  // The toast shows for 2 s from the save, while the project is stored 600 ms
+  // after it: looked for first, so that a slow machine does not miss it.
+  if (toast) await waitForText(driver, toast, { timeout: 20000 });
   return waitForData(id, (d) => d?.lastSavedPath, "the audio was not saved");
 }
 
@@ -62,7 +65,7 @@ test("a speech node runs, its MP3 is saved and recorded, and it plays", async ()
   const url = fake.addMp3("out/speech.mp3");
   fake.nextJob({ polls: ["IN_PROGRESS"], result: { audio: { url, content_type: "audio/mpeg" }, duration_ms: 3000 } });
   const id = await addAudioNode(-500, -300);
-  const data = await runWithPrompt(id, "Hello from Vellarion");
+  const data = await runWithPrompt(id, "Hello from Vellarion", { toast: "Audio Saved" });
 
   const [submit] = fake.requests("submit");
   assert.equal(submit.path, "/queue/fal-ai/minimax/speech-2.8-hd");
@@ -71,7 +74,6 @@ test("a speech node runs, its MP3 is saved and recorded, and it plays", async ()
   assert.equal(data.lastOutputUrl, data.lastSavedPath);
   assert.match(data.lastSavedPath, /\.mp3$/);
   assert.ok(readFileSync(data.lastSavedPath).equals(fake.files.get("out/speech.mp3").bytes));
-  await waitForText(driver, "Audio Saved");
   assert.deepEqual(await sql("SELECT file_path, prompt, model_id, media_type FROM generations"), [
     {
       file_path: data.lastSavedPath,
@@ -158,9 +160,7 @@ async function importFalModel(kind, query, endpointId) {
   );
   await card.click();
   await waitUntilGone(driver, By.css("[role='dialog']"), 10000);
-  let id;
-  await driver.wait(async () => (id = (await canvas.nodeIds(kind)).find((n) => !before.includes(n))), 10000, `no new ${kind}`);
-  return id;
+  return canvas.newNode(kind, before);
 }
 
 test("two saved speeches wired into an imported merge model's list input go as a list of both", async () => {
@@ -174,10 +174,7 @@ test("two saved speeches wired into an imported merge model's list input go as a
   }
 
   const merge = await importFalModel("AudioNode", "merge-audios", "fal-ai/ffmpeg-api/merge-audios");
-  await canvas.select(merge);
-  const header = await driver.findElement(nodeCss(merge, "[data-node-header] [data-node-title]"));
-  const from = await centreOf(driver, header);
-  await dragBetween(driver, from, { x: from.x + 450, y: from.y });
+  await canvas.moveNode(merge, 450, 0);
   await driver.wait(
     until.elementLocated(nodeCss(merge, "[data-handleid='port:audio_urls']")),
     10000,

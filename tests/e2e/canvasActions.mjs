@@ -58,19 +58,31 @@ export function canvasActions(session, workflow) {
     );
   }
 
-  // Adds a node with its key and moves it by (dx, dy) by its header (a text
-  // node's body does not move it); gives its id, selected.
-  async function addNode(key, kind, dx, dy) {
-    const before = await nodeIds(kind);
-    // Keys typed into a field are the field's, not the canvas's.
-    await driver().executeScript("document.activeElement?.blur()");
-    await driver().actions().sendKeys(key).perform();
+  // Waits for a new node of this kind, beside those listed in `before`; gives its id.
+  async function newNode(kind, before) {
     let id;
     await driver().wait(
       async () => (id = (await nodeIds(kind)).find((n) => !before.includes(n))),
       10000,
       `no new ${kind}`,
     );
+    return id;
+  }
+
+  // Adds a node with its key and moves it by (dx, dy); gives its id, selected.
+  async function addNode(key, kind, dx, dy) {
+    const before = await nodeIds(kind);
+    // Keys typed into a field are the field's, not the canvas's.
+    await driver().executeScript("document.activeElement?.blur()");
+    await driver().actions().sendKeys(key).perform();
+    const id = await newNode(kind, before);
+    await moveNode(id, dx, dy);
+    return id;
+  }
+
+  // Moves a new node by (dx, dy) by its header (a text node's body does not
+  // move it) once it is drawn; leaves it selected.
+  async function moveNode(id, dx, dy) {
     await driver().wait(
       async () =>
         driver().executeScript(
@@ -84,7 +96,6 @@ export function canvasActions(session, workflow) {
     const from = await centreOf(driver(), header);
     await dragBetween(driver(), from, { x: from.x + dx, y: from.y + dy });
     await select(id);
-    return id;
   }
 
   // Drags from one node's output onto an input port of another.
@@ -132,5 +143,17 @@ export function canvasActions(session, workflow) {
 
   const runButton = (id) => driver().findElement(nodeCss(id, "button[title='Run']"));
 
-  return { nodeIds, project, waitForData, select, addNode, connect, typePrompt, hoverButton, runButton };
+  return {
+    nodeIds,
+    project,
+    waitForData,
+    select,
+    newNode,
+    addNode,
+    moveNode,
+    connect,
+    typePrompt,
+    hoverButton,
+    runButton,
+  };
 }

@@ -190,7 +190,7 @@ describe("buildFalModelConfig", () => {
       }),
     );
     expect(config.ports).toEqual([
-      { key: "image_urls", label: "Image", type: "image", required: true },
+      { key: "image_urls", label: "Image", type: "image", required: true, array: true },
     ]);
     expect(config.promptKey).toBe("prompt");
   });
