@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useWorkflowStore } from "./workflowStore";
+import { useWorkflowStore, type NodeRun } from "./workflowStore";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeData } from "./types";
 
 const initial = useWorkflowStore.getState();
@@ -169,7 +169,7 @@ describe("workflow store", () => {
     expect(useWorkflowStore.getState().edges[0]?.data?.portType).toBe("text");
   });
 
-  it("loadWorkflow replaces everything, repairs edges and drops (without aborting) the controllers", () => {
+  it("loadWorkflow replaces everything, repairs edges, and aborts and forgets the controllers", () => {
     const controller = new AbortController();
     useWorkflowStore.getState().setNodeAbortController("old", controller);
     const nodes = [
@@ -190,12 +190,71 @@ describe("workflow store", () => {
     expect(state.edges).toEqual([
       { ...stored, targetHandle: "port:prompt", data: { portType: "text" } },
     ]);
-    expect(controller.signal.aborted).toBe(false);
+    expect(controller.signal.aborted).toBe(true);
 
     useWorkflowStore.getState().loadWorkflow("p2", "Other", [], [], { x: 3, y: 4, zoom: 2 });
     expect(useWorkflowStore.getState()).toMatchObject({
       id: "p2",
       viewport: { x: 3, y: 4, zoom: 2 },
     });
+  });
+});
+
+describe("a node's run", () => {
+  const store = () => useWorkflowStore.getState();
+  const running = { kind: "ImageNode", runState: "running", progress: 0 };
+  const dataOfA = () => store().nodes.find((n) => n.id === "a")?.data;
+
+  it.each<[string, (run: NodeRun) => void, boolean]>([
+    ["while it runs", () => {}, true],
+    ["once it has ended, for a late save", (run) => store().endNodeRun(run), true],
+    ["after a Stop", () => store().cancelNodeRun("a"), false],
+    [
+      "after a Stop and a newer run",
+      () => {
+        store().cancelNodeRun("a");
+        store().beginNodeRun("a");
+      },
+      false,
+    ],
+    [
+      "after its workflow was opened again",
+      () => store().loadWorkflow("w", "W", [node("a", running)], []),
+      false,
+    ],
+    [
+      "after a duplicate with the same node ids was opened",
+      () => store().loadWorkflow("w-copy", "W (Copy)", [node("a", running)], []),
+      false,
+    ],
+  ])("%s, it may write: %s", (_name, then, writes) => {
+    store().loadWorkflow("w", "W", [node("a", running)], []);
+    const run = store().beginNodeRun("a");
+    then(run);
+    const before = dataOfA();
+    expect(store().isCurrentRun(run)).toBe(writes);
+    expect(store().updateNodeForRun(run, { progress: 0.5 })).toBe(writes);
+    expect(dataOfA()).toEqual(writes ? { ...before, progress: 0.5 } : before);
+  });
+
+  it("is registered while it runs; its end leaves a newer run's controller", () => {
+    const first = store().beginNodeRun("a");
+    expect(store().abortControllers).toEqual({ a: first.controller });
+    store().cancelNodeRun("a");
+    const second = store().beginNodeRun("a");
+    store().endNodeRun(first);
+    expect(store().abortControllers).toEqual({ a: second.controller });
+    store().endNodeRun(second);
+    expect(store().abortControllers).toEqual({});
+    expect(second.controller.signal.aborted).toBe(false);
+  });
+
+  it("is stopped when another workflow is loaded, after the new one is in place", () => {
+    const run = store().beginNodeRun("a");
+    let openWhenStopped: string | undefined;
+    run.controller.signal.addEventListener("abort", () => (openWhenStopped = store().id));
+    store().loadWorkflow("w-copy", "W (Copy)", [], []);
+    expect(run.controller.signal.aborted).toBe(true);
+    expect(openWhenStopped).toBe("w-copy");
   });
 });

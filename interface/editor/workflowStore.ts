@@ -17,6 +17,18 @@ export const CANCELLED_BY_USER = "Cancelled by user";
 
 type ListUpdate<T> = T[] | ((current: T[]) => T[]);
 
+/**
+ * One run of one node (a generation, a media copy), in the opening of the
+ * workflow it started in. It writes into its node only through
+ * `updateNodeForRun`, which refuses it once it is no longer current.
+ */
+export type NodeRun = {
+  readonly nodeId: string;
+  readonly controller: AbortController;
+  /** The `opening` of the workflow when the run began. */
+  readonly opening: number;
+};
+
 export type WorkflowState = {
   id: string;
   name: string;
@@ -25,6 +37,8 @@ export type WorkflowState = {
   viewport: Viewport;
   /** The abort controller of each node's running generation, by node id. */
   abortControllers: Record<string, AbortController>;
+  /** Counts the workflows loaded: a run belongs to the opening it began in. */
+  opening: number;
 
   setNodes: (update: ListUpdate<WorkflowNode>) => void;
   setEdges: (update: ListUpdate<WorkflowEdge>) => void;
@@ -35,13 +49,27 @@ export type WorkflowState = {
   setNodeAbortController: (nodeId: string, controller: AbortController | null) => void;
   /** Aborts and forgets the node's run, and sets it idle with "Cancelled by user". */
   cancelNodeRun: (nodeId: string) => void;
+  /** Starts a run of the node: a new controller, registered for it. */
+  beginNodeRun: (nodeId: string) => NodeRun;
+  /**
+   * Whether the run may still write into its node: the workflow it began in
+   * is still open (not loaded again or replaced) and it was not stopped.
+   */
+  isCurrentRun: (run: NodeRun) => boolean;
+  /** `updateNode` for a run, only while it is current; whether it wrote. */
+  updateNodeForRun: (run: NodeRun, patch: NodeDataPatch) => boolean;
+  /** The run has ended: its controller is forgotten unless a newer one took its place. */
+  endNodeRun: (run: NodeRun) => void;
   /** The node's outgoing edges glow for EDGE_PULSE_MS. */
   pulseEdgesFromNode: (nodeId: string) => void;
   addNode: (node: WorkflowNode) => void;
   addEdge: (edge: WorkflowEdge) => void;
   /** Removes the edges into the node whose target handle is in the list. */
   removeEdgesForHandles: (nodeId: string, handleIds: readonly string[]) => void;
-  /** Replaces the whole workflow; stored edges are repaired on the way in. */
+  /**
+   * Replaces the whole workflow; stored edges are repaired on the way in.
+   * The runs of the workflow left are aborted and may write nothing more.
+   */
   loadWorkflow: (
     id: string,
     name: string,
@@ -72,6 +100,7 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
   edges: [],
   viewport: { ...defaultViewport },
   abortControllers: {},
+  opening: 0,
 
   setNodes: (update) => set({ nodes: apply(update, get().nodes) }),
 
@@ -105,6 +134,26 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
     get().updateNode(nodeId, { runState: "idle", progress: 0, errorMessage: CANCELLED_BY_USER });
   },
 
+  beginNodeRun: (nodeId) => {
+    const run = { nodeId, controller: new AbortController(), opening: get().opening };
+    get().setNodeAbortController(nodeId, run.controller);
+    return run;
+  },
+
+  isCurrentRun: (run) => run.opening === get().opening && !run.controller.signal.aborted,
+
+  updateNodeForRun: (run, patch) => {
+    if (!get().isCurrentRun(run)) return false;
+    get().updateNode(run.nodeId, patch);
+    return true;
+  },
+
+  endNodeRun: (run) => {
+    if (get().abortControllers[run.nodeId] === run.controller) {
+      get().setNodeAbortController(run.nodeId, null);
+    }
+  },
+
   pulseEdgesFromNode: (nodeId) => {
     set({ edges: withPulse(get().edges, nodeId, true) });
     setTimeout(() => {
@@ -124,7 +173,8 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
     if (kept.length !== edges.length) set({ edges: kept });
   },
 
-  loadWorkflow: (id, name, nodes, edges, viewport) =>
+  loadWorkflow: (id, name, nodes, edges, viewport) => {
+    const { abortControllers: left, opening } = get();
     set({
       id,
       name,
@@ -132,5 +182,9 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
       edges: migrateEdges(edges, nodes),
       viewport: viewport ?? { ...defaultViewport },
       abortControllers: {},
-    }),
+      opening: opening + 1,
+    });
+    // Their polling and uploads stop now; their news would land in the new workflow.
+    for (const controller of Object.values(left)) controller.abort();
+  },
 }));

@@ -166,6 +166,22 @@ describe("the media-upload node", () => {
     );
   });
 
+  it("a copy that ends after a switch to the project's duplicate leaves the duplicate's node alone", async () => {
+    const copy = deferred<unknown>();
+    bridge.dialog.push(async () => "/home/u/Pictures/dog.png");
+    bridge.copy.push(() => copy.promise);
+    renderNodesOnGraph([mediaNode(withImage, true)]);
+    const stored = structuredClone(useWorkflowStore.getState().nodes);
+    await userEvent.click(screen.getByRole("button", { name: "Replace" }));
+    await screen.findByRole("button", { name: "Copying…" });
+
+    act(() => useWorkflowStore.getState().loadWorkflow("copy", "Copy", stored, []));
+    const duplicate = nodeData();
+    await act(async () => copy.resolve({ absolute_path: `${uploads}/dog.png` }));
+    expect(nodeData()).toBe(duplicate);
+    expect(useWorkflowStore.getState().abortControllers).toEqual({});
+  });
+
   it("a cancelled dialog leaves the node as it was", async () => {
     bridge.dialog.push(async () => null);
     renderNodesOnGraph([mediaNode(withImage, true)]);

@@ -45,14 +45,16 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
 
   const { outputType, fileName, mimeType } = data;
   const startImport = useCallback(() => {
+    // The copy is a run of this node: its reply lands only in the workflow it began in.
+    const run = useWorkflowStore.getState().beginNodeRun(id);
     void importMedia({
       nodeId: id,
       previous: { outputType, fileName, mimeType },
       openDialog: openMediaDialog,
       copyIntoUploads: mediaUploadCopyFromPath,
-      updateNode,
-    });
-  }, [id, outputType, fileName, mimeType, updateNode]);
+      updateNode: (_nodeId, patch) => useWorkflowStore.getState().updateNodeForRun(run, patch),
+    }).finally(() => useWorkflowStore.getState().endNodeRun(run));
+  }, [id, outputType, fileName, mimeType]);
 
   const HeaderIcon = mediaUrl === null ? icons["file-up"] : look.icon;
   const FileUp = icons["file-up"];

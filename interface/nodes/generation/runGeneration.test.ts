@@ -15,9 +15,11 @@ import { createFakeRunServices, settle } from "../../testing/fakeRunServices";
 import { replicateOnFalMessage } from "../fal/FalRunner";
 import { FAL_KEY_NOT_CONFIGURED } from "../fal/falTexts";
 import { notAMediaFileMessage } from "../fal/localFile";
+import { audioRunRules as audioNodeRules } from "../audio/audioRunRules";
 import { imageRunRules } from "../image/imageRunRules";
+import { textRunRules } from "../text/textRunRules";
 import { videoRunRules } from "../video/videoRunRules";
-import { mediaRunRules } from "./generationKind";
+import { mediaRunRules, type GenerationRunRules } from "./generationKind";
 import { changeNodeModel } from "./modelSwitch";
 import { mediaNodeEndpoint } from "./runEndpoint";
 import { LINKED_PROMPT_EMPTY, PROMPT_REQUIRED, runGeneration } from "./runGeneration";
@@ -368,6 +370,92 @@ describe("cancel", () => {
     await startAndCancel();
     expect(fake.jobs[0]!.options.signal?.aborted).toBe(true);
     expect(dataOf("img").runState).toBe("idle");
+  });
+});
+
+describe("a run belongs to the workflow it started in", () => {
+  // Each kind: its rules, the result its job gives, and what that shows.
+  const kinds: [WorkflowNodeKind, GenerationRunRules, unknown, Record<string, unknown>][] = [
+    [
+      "ImageNode",
+      imageRunRules,
+      { images: [{ url: "https://fal.media/o.png" }] },
+      { lastOutputUrl: "https://fal.media/o.png" },
+    ],
+    [
+      "VideoNode",
+      videoRunRules,
+      { video: { url: "https://fal.media/o.mp4" } },
+      { lastOutputUrl: "https://fal.media/o.mp4" },
+    ],
+    ["TextNode", textRunRules, { output: "a story" }, { text: "a story" }],
+    [
+      "AudioNode",
+      audioNodeRules,
+      { audio: { url: "https://fal.media/o.mp3" } },
+      { lastOutputUrl: "https://fal.media/o.mp3" },
+    ],
+  ];
+
+  // The workflow's nodes under another id, as a duplicated project has them.
+  const switchTo = (id: string, nodes: WorkflowNode[] = structuredClone(store().nodes)) =>
+    store().loadWorkflow(id, "Copy", nodes, []);
+
+  test.each(kinds)(
+    "%s: switching away stops the run, and its late news never reach the duplicate's node",
+    async (kind, rules, result) => {
+      fake = createFakeRunServices({ ignoreAbort: true });
+      const nodes = () => [
+        node("MediaUploadNode", "up", { mediaUrl: `${VELLARION}/Uploads/a.png` }),
+        node(kind, "n", { inputs: { prompt: "a fox" } }),
+      ];
+      load(nodes(), [edge("up", "n", kind === "TextNode" ? "image_url" : "image_urls")]);
+      void runGeneration("n", rules, fake.services);
+      await settle();
+      const [job] = fake.jobs;
+      const signal = job!.options.signal!;
+      // The uploads and the polling stop with the run.
+      expect(vi.mocked(fake.services.upload).mock.calls[0]![1]).toBe(signal);
+
+      switchTo("w-copy", nodes());
+      expect(signal.aborted).toBe(true);
+      expect(store().abortControllers).toEqual({});
+      const idle = structuredClone(dataOf("n"));
+      job!.update({ status: "IN_PROGRESS" });
+      job!.finish(result);
+      await settle();
+      expect(dataOf("n")).toEqual(idle);
+      expect(fake.saves).toEqual([]);
+    },
+  );
+
+  test.each(kinds)(
+    "%s: a save that ends after the switch does not write into the duplicate",
+    async (kind, rules, result, shown) => {
+      load([node(kind, "n", { inputs: { prompt: "a fox" } })]);
+      void runGeneration("n", rules, fake.services);
+      await settle();
+      fake.jobs[0]!.finish(result);
+      await settle();
+      expect(dataOf("n")).toMatchObject({ runState: "success", ...shown });
+      switchTo("w-copy");
+      const copied = structuredClone(dataOf("n"));
+      fake.saves[0]!.settle({ generationId: "g", filePath: `${VELLARION}/Outputs/o` });
+      await settle();
+      expect(dataOf("n")).toEqual(copied);
+    },
+  );
+
+  test("loading the same workflow again still ends its runs", async () => {
+    fake = createFakeRunServices({ ignoreAbort: true });
+    load([imageWithPrompt()]);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    load([imageWithPrompt()]);
+    fake.jobs[0]!.update({ status: "IN_PROGRESS" });
+    fake.jobs[0]!.fail(new Error("late"));
+    await settle();
+    expect(dataOf("img")).toMatchObject({ runState: "idle", progress: 0, errorMessage: null });
   });
 });
 

@@ -1,6 +1,6 @@
 import { useSettingsStore } from "../../app/settingsStore";
-import type { GeneratorNodeData } from "../../editor/types";
-import { useWorkflowStore } from "../../editor/workflowStore";
+import type { GeneratorNodeData, NodeDataPatch } from "../../editor/types";
+import { useWorkflowStore, type NodeRun } from "../../editor/workflowStore";
 import { autoSaveGeneration } from "../../gallery/autoSaveGeneration";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
 import type { ModelConfig } from "../../models/modelConfig";
@@ -53,27 +53,31 @@ function failureMessage(error: unknown): string {
   return error instanceof Error && error.message !== "" ? error.message : GENERATION_FAILED;
 }
 
-/** Writes the saved paths once the save is done, if the node still shows that output. */
+/**
+ * Writes the saved paths once the save is done, if the run may still write
+ * and the node still shows that output.
+ */
 async function saveOutput(
-  nodeId: string,
+  run: NodeRun,
   save: OutputSave,
   rules: GenerationRunRules,
   services: RunServices,
   meta: { prompt: string; modelId: string },
 ): Promise<void> {
-  const saved = await services.autoSave(nodeId, save.output, rules.mediaType, meta);
+  const saved = await services.autoSave(run.nodeId, save.output, rules.mediaType, meta);
   if (!saved) return;
-  const current = generatorData(nodeId);
+  const current = generatorData(run.nodeId);
   if (current && save.stillShown(current)) {
-    useWorkflowStore.getState().updateNode(nodeId, save.savedPatch(saved.filePath));
+    useWorkflowStore.getState().updateNodeForRun(run, save.savedPatch(saved.filePath));
   }
 }
 
 /**
  * Runs a generator node on Fal with the outputs wired into it: checks the
  * key and the prompt, uploads local media, runs the queue, and writes the
- * output, which is then saved. A cancelled run (its controller aborted)
- * never touches the node again; a failure never leaves it "running".
+ * output, which is then saved. Everything after the start is written
+ * through the run (`updateNodeForRun`): a run stopped, or one whose workflow
+ * was left, never touches a node again; a failure never leaves it "running".
  */
 export async function runGeneration(
   nodeId: string,
@@ -112,9 +116,9 @@ export async function runGeneration(
     lastSavedPath: null,
     ...rules.startPatch?.(data, model),
   });
-  const controller = new AbortController();
-  const { signal } = controller;
-  store.setNodeAbortController(nodeId, controller);
+  const run = store.beginNodeRun(nodeId);
+  const { signal } = run.controller;
+  const write = (patch: NodeDataPatch) => useWorkflowStore.getState().updateNodeForRun(run, patch);
 
   try {
     // A Replicate model is refused here, before anything is uploaded.
@@ -137,32 +141,24 @@ export async function runGeneration(
       logs: true,
       signal,
       onQueueUpdate: (status) => {
-        if (signal.aborted) return;
         const progress = rules.progressFor(status);
-        if (progress !== null) {
-          useWorkflowStore.getState().updateNode(nodeId, { progress, runState: "running" });
-        }
+        if (progress !== null) write({ progress, runState: "running" });
       },
     });
-    if (signal.aborted) return;
+    if (!useWorkflowStore.getState().isCurrentRun(run)) return;
 
     const outcome = rules.finish(result, { model, config, prompt, data });
-    const after = useWorkflowStore.getState();
-    after.updateNode(nodeId, { runState: "success", progress: 1, ...outcome.patch });
-    after.pulseEdgesFromNode(nodeId);
+    write({ runState: "success", progress: 1, ...outcome.patch });
+    useWorkflowStore.getState().pulseEdgesFromNode(nodeId);
     if (outcome.save) {
-      void saveOutput(nodeId, outcome.save, rules, services, {
+      void saveOutput(run, outcome.save, rules, services, {
         prompt,
         modelId: modelRefId(model),
       });
     }
   } catch (error) {
-    if (signal.aborted) return;
-    useWorkflowStore
-      .getState()
-      .updateNode(nodeId, { runState: "error", errorMessage: failureMessage(error) });
+    write({ runState: "error", errorMessage: failureMessage(error) });
   } finally {
-    const now = useWorkflowStore.getState();
-    if (now.abortControllers[nodeId] === controller) now.setNodeAbortController(nodeId, null);
+    useWorkflowStore.getState().endNodeRun(run);
   }
 }
