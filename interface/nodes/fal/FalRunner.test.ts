@@ -13,6 +13,10 @@ const world = vi.hoisted(() => ({
   files: new Map<string, Uint8Array>(),
   fileReads: [] as string[],
   mediaRequests: [] as { path: string; method: string; range: string | null }[],
+  /** Files removed right after the media server told their size. */
+  goneAfterSizing: new Set<string>(),
+  folders: new Set<string>(),
+  mediaServerDown: false,
 }));
 const MEDIA_PORT = 45999;
 
@@ -28,10 +32,15 @@ vi.mock("../../app/serviceAddresses", () => ({
 vi.mock("../../app/invoke", () => ({
   invoke: vi.fn(async (cmd: string, args: { path?: string }) => {
     if (cmd === "plugin:fs|read_file") {
-      world.fileReads.push(args.path ?? "");
-      const bytes = world.files.get(args.path ?? "");
-      if (!bytes)
-        throw `failed to open file at path: ${args.path} with error: No such file or directory`;
+      const path = args.path ?? "";
+      // Its scope is Documents: nothing outside it is opened.
+      if (!path.startsWith("/home/me/Documents/")) throw `forbidden path: ${path}`;
+      world.fileReads.push(path);
+      const failure = (reason: string) =>
+        `failed to open file at path: ${path} with error: ${reason}`;
+      if (world.folders.has(path)) throw failure("Is a directory");
+      const bytes = world.files.get(path);
+      if (!bytes) throw failure("No such file or directory");
       return bytes.slice();
     }
     if (cmd === "get_media_server_port") return MEDIA_PORT;
@@ -51,7 +60,12 @@ import {
 } from "./FalRunner";
 import { FalRunStopped } from "./falHttpError";
 import { FAL_KEY_NOT_CONFIGURED } from "./falTexts";
-import { mayUploadValue, notUnderDocumentsMessage } from "./localFile";
+import {
+  fileNotFoundMessage,
+  mayUploadValue,
+  mediaServerNotAnsweringMessage,
+  notUnderDocumentsMessage,
+} from "./localFile";
 
 const DOCUMENTS = "/home/me/Documents";
 const VELLARION = `${DOCUMENTS}/Vellarion`;
@@ -61,10 +75,16 @@ function mediaServer(url: URL, init: RequestInit | undefined): Response {
   const path = decodeURIComponent(url.pathname.slice(1));
   const range = new Headers(init?.headers).get("Range");
   world.mediaRequests.push({ path, method: init?.method ?? "GET", range });
+  if (world.mediaServerDown) throw new TypeError("Could not connect to the server.");
   const bytes = world.files.get(path);
-  // Its refusals carry no cross-origin grant: the page sees a failed load.
-  if (!bytes || !path.startsWith(`${DOCUMENTS}/`)) throw new TypeError("Load failed");
+  if (!bytes || !path.startsWith(`${DOCUMENTS}/`)) {
+    // Its refusals carry no cross-origin grant: the page sees a failed load,
+    // unless it asked for no grant (an opaque reply).
+    if (init?.mode === "no-cors") return new Response(null);
+    throw new TypeError("Load failed");
+  }
   if (init?.method === "HEAD") {
+    if (world.goneAfterSizing.has(path)) world.files.delete(path);
     return new Response(null, { headers: { "Content-Length": String(bytes.length) } });
   }
   const [, from, to] = /bytes=(\d+)-(\d+)/.exec(range ?? "") ?? [];
@@ -105,6 +125,9 @@ beforeEach(() => {
   world.files.clear();
   world.fileReads.length = 0;
   world.mediaRequests.length = 0;
+  world.goneAfterSizing.clear();
+  world.folders.clear();
+  world.mediaServerDown = false;
   useSettingsStore.setState({ falApiKey: "key-1" });
 });
 
@@ -223,6 +246,49 @@ describe("falUploadFile", () => {
     expect(world.fileReads).toEqual([]);
     expect(fake.log).toHaveLength(0);
     expect(falUploadCache.size).toBe(0);
+  });
+
+  it.each([
+    ["a file outside Documents", "/home/me/private/notes.txt", notUnderDocumentsMessage],
+    [
+      "a saved output deleted since",
+      `${VELLARION}/Outputs/2024-05-01/gone.png`,
+      fileNotFoundMessage,
+    ],
+    [
+      "a folder under Documents",
+      `${VELLARION}/Outputs`,
+      (p: string) => `failed to open file at path: ${p} with error: Is a directory`,
+    ],
+    [
+      "a file while the media server is not answering",
+      `${VELLARION}/Uploads/a.png`,
+      mediaServerNotAnsweringMessage,
+    ],
+  ])("%s is refused, saying so, before anything goes to storage", async (_case, path, message) => {
+    world.files.set("/home/me/private/notes.txt", new Uint8Array([1]));
+    world.files.set(`${VELLARION}/Uploads/a.png`, new Uint8Array([1]));
+    world.folders.add(`${VELLARION}/Outputs`);
+    world.mediaServerDown = message === mediaServerNotAnsweringMessage;
+    await expect(falUploadFile(path)).rejects.toThrow(message(path));
+    expect(fake.log).toHaveLength(0);
+    expect(falUploadCache.size).toBe(0);
+  });
+
+  const vanishing = `${VELLARION}/Uploads/vanishing.mp4`;
+  it.each([
+    [
+      "in one piece",
+      4,
+      `failed to open file at path: ${vanishing} with error: No such file or directory`,
+    ],
+    ["in parts", 90 * 1024 * 1024 + 1, "Could not read the file in parts: TypeError: Load failed"],
+  ])("a file that cannot be read %s begins no upload at storage", async (_form, size, message) => {
+    world.files.set(vanishing, new Uint8Array(size));
+    world.goneAfterSizing.add(vanishing);
+    await expect(falUploadFile(vanishing)).rejects.toThrow(message);
+    expect(world.mediaRequests[0]?.method).toBe("HEAD");
+    expect(fake.log).toEqual([]);
   });
 
   it("sends a large file in parts read by range, never whole", async () => {

@@ -152,3 +152,19 @@ describe("storage uploads", () => {
     expect(calls.map((c) => c.method)).toEqual(["POST", "POST", "POST", "PUT"]);
   });
 });
+
+describe("a file that cannot be read", () => {
+  it.each([
+    ["in one piece", SINGLE_UPLOAD_LIMIT],
+    ["in parts", SINGLE_UPLOAD_LIMIT + 1],
+  ])("%s asks storage for nothing", async (_form, size) => {
+    const { fetch, calls } = storage();
+    const unreadable: ByteSource = {
+      size,
+      read: () => Promise.reject(new Error("failed to open file at path: /a.mp4")),
+    };
+    const result = await upload(unreadable, fetch);
+    expect((result as { error: Error }).error.message).toBe("failed to open file at path: /a.mp4");
+    expect(calls).toEqual([]);
+  });
+});

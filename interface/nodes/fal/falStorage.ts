@@ -104,12 +104,17 @@ async function uploadPart(
 }
 
 async function uploadInParts(source: ByteSource, options: FalUploadOptions): Promise<string> {
+  const ranges = partRanges(source.size);
+  // The first part is read before storage is asked for an upload, so a file
+  // that cannot be read leaves no unfinished upload there.
+  let bytes = await source.read(...ranges[0]!);
+  throwIfStopped(options.signal);
   const { upload_url, file_url } = await initiate("initiate-multipart", options);
   const parts: { partNumber: unknown; etag: unknown }[] = [];
-  for (const [index, [start, end]] of partRanges(source.size).entries()) {
+  for (const [index, [start, end]] of ranges.entries()) {
     throwIfStopped(options.signal);
     // One part in memory at a time.
-    const bytes = await source.read(start, end);
+    if (index > 0) bytes = await source.read(start, end);
     const reply = await uploadPart(besideUploadUrl(upload_url, `/${index + 1}`), bytes, options);
     parts.push({ partNumber: reply.partNumber, etag: reply.etag });
   }
@@ -128,8 +133,10 @@ async function uploadInParts(source: ByteSource, options: FalUploadOptions): Pro
 }
 
 async function uploadInOnePiece(source: ByteSource, options: FalUploadOptions): Promise<string> {
-  const { upload_url, file_url } = await initiate("initiate", options);
+  // Read first: a file that cannot be read leaves no unfinished upload at storage.
   const bytes = await source.read(0, source.size);
+  throwIfStopped(options.signal);
+  const { upload_url, file_url } = await initiate("initiate", options);
   const res = await fetchOnce(
     options.fetch,
     upload_url,

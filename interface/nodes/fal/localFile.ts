@@ -19,6 +19,14 @@ export function notUnderDocumentsMessage(path: string): string {
   return `Only files under Documents can be uploaded; cannot read ${path}`;
 }
 
+export function fileNotFoundMessage(path: string): string {
+  return `File not found: ${path}`;
+}
+
+export function mediaServerNotAnsweringMessage(path: string): string {
+  return `The media server is not answering, so ${path} cannot be read`;
+}
+
 export function notAMediaFileMessage(value: string): string {
   const shown = value.length > 80 ? `${value.slice(0, 80)}…` : value;
   return `Only media from image, video, audio or upload nodes is sent as a file, not "${shown}"`;
@@ -40,26 +48,69 @@ function mediaServerUrl(port: number, path: string): string {
   return `http://127.0.0.1:${port}/${encodeURIComponent(path)}`;
 }
 
+// The file plugin's words for a path outside its scope (Documents) and,
+// from the system, for a file that does not exist.
+const OUTSIDE_SCOPE = "forbidden path:";
+const NO_SUCH_FILE = "No such file or directory";
+
+/** What went wrong when the file plugin cannot read a file: its own text. */
+function readFailure(failure: unknown): Error {
+  return failure instanceof Error ? failure : new Error(String(failure));
+}
+
+/**
+ * Why the media server gave no size for a file. Its refusals carry no
+ * cross-origin grant, so the page sees them as failed loads: a request that
+ * asks for no grant tells a refusal from a server that does not answer, and
+ * the file plugin, whose scope is Documents as well, tells a file outside
+ * Documents from a missing one (it reads nothing outside its scope).
+ */
+async function whyNotServed(url: string, path: string, signal?: AbortSignal): Promise<Error> {
+  try {
+    await fetch(url, { method: "HEAD", mode: "no-cors", signal });
+  } catch {
+    if (signal?.aborted) return new FalRunStopped();
+    return new Error(mediaServerNotAnsweringMessage(path));
+  }
+  try {
+    await invoke("plugin:fs|read_file", { path });
+  } catch (failure) {
+    const text = String(failure);
+    if (text.startsWith(OUTSIDE_SCOPE)) return new Error(notUnderDocumentsMessage(path));
+    if (text.includes(NO_SUCH_FILE)) return new Error(fileNotFoundMessage(path));
+    return readFailure(failure);
+  }
+  // There now, after the media server looked: the next try may find it.
+  return new Error(`${path} changed while it was being checked; try again`);
+}
+
 /**
  * The size of a local file, asked of the media server, which serves files
  * under Documents only (the path resolved first): a file elsewhere,
- * or none at all, is refused here.
+ * or none at all, is refused here, each saying why.
  */
 async function probe(path: string, signal?: AbortSignal): Promise<{ url: string; size: number }> {
   mediaServerPort ??= getMediaServerPort().catch((error: unknown) => {
     mediaServerPort = null;
     throw error;
   });
-  const url = mediaServerUrl(await mediaServerPort, path);
+  let port: number;
+  try {
+    port = await mediaServerPort;
+  } catch {
+    throw new Error(mediaServerNotAnsweringMessage(path));
+  }
+  const url = mediaServerUrl(port, path);
   let res: Response;
   try {
     res = await fetch(url, { method: "HEAD", signal });
   } catch {
     if (signal?.aborted) throw new FalRunStopped();
-    throw new Error(notUnderDocumentsMessage(path));
+    throw await whyNotServed(url, path, signal);
   }
+  if (!res.ok) throw await whyNotServed(url, path, signal);
   const size = Number(res.headers.get("Content-Length"));
-  if (!res.ok || !Number.isSafeInteger(size)) throw new Error(notUnderDocumentsMessage(path));
+  if (!Number.isSafeInteger(size)) throw new Error(`The media server gave no size for ${path}`);
   return { url, size };
 }
 
@@ -113,7 +164,11 @@ export async function openLocalFile(path: string, signal?: AbortSignal): Promise
     return {
       size,
       read: async () => {
-        const bytes = await invoke<Bytes>("plugin:fs|read_file", { path });
+        const bytes = await invoke<Bytes>("plugin:fs|read_file", { path }).catch(
+          (failure: unknown) => {
+            throw readFailure(failure);
+          },
+        );
         throwIfStopped(signal);
         return bytes;
       },
