@@ -3,6 +3,7 @@
 // for files under Documents only, as the web view sees it.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
+import net from "node:net";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { launchApp, makeHome } from "./harness.mjs";
@@ -57,5 +58,44 @@ test("a file under Documents is sized and read by range; one outside it is not r
     first: 100_000 % 251,
     last: 199_999 % 251,
     refused: "TypeError",
+  });
+});
+
+// The uploads tell why a file got no size from how these go: the server's
+// refusals carry no grant, so only a request asking for none (no-cors) is
+// answered, and only a server that is not there fails that too.
+test("a refusal is answered to a request that asks for no grant; a closed port is not", async () => {
+  const missing = path.join(home.documents, "Vellarion", "Outputs", "deleted since.png");
+  const outside = path.join(home.home, "private.png");
+  writeFileSync(outside, "not for the page");
+  const port = JSON.parse((await app.invoke("get_media_server_port")).body);
+  const closed = await new Promise((resolve) => {
+    const probe = net.createServer().listen(0, "127.0.0.1", () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+
+  const seen = await app.driver.executeAsyncScript(
+    `const [port, closed, paths, done] = arguments;
+     const at = (p, n) => "http://127.0.0.1:" + n + "/" + encodeURIComponent(p);
+     const outcome = (request) => request.then((r) => r.type, (e) => e.name);
+     (async () => {
+       const seen = {};
+       for (const [name, p] of Object.entries(paths)) {
+         seen[name] = [await outcome(fetch(at(p, port), { method: "HEAD" })),
+                       await outcome(fetch(at(p, port), { method: "HEAD", mode: "no-cors" }))];
+       }
+       seen.closed = await outcome(fetch(at(paths.missing, closed), { method: "HEAD", mode: "no-cors" }));
+       return seen;
+     })().then(done, (e) => done({ error: String(e) }));`,
+    port,
+    closed,
+    { missing, outside },
+  );
+  assert.deepEqual(seen, {
+    missing: ["TypeError", "opaque"],
+    outside: ["TypeError", "opaque"],
+    closed: "TypeError",
   });
 });
