@@ -184,7 +184,8 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
       abortControllers: {},
       opening: opening + 1,
     });
-    // Their polling and uploads stop now; their news would land in the new workflow.
+    // The runs of the workflow left: their polling and uploads stop now,
+    // once the new workflow is in place, so that nothing lands in it.
     for (const controller of Object.values(left)) controller.abort();
   },
 }));

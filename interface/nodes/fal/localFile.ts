@@ -49,7 +49,8 @@ function mediaServerUrl(port: number, path: string): string {
 }
 
 // The file plugin's words for a path outside its scope (Documents) and,
-// from the system, for a file that does not exist.
+// from the system, for a file that does not exist (in another language the
+// plugin's own text is shown).
 const OUTSIDE_SCOPE = "forbidden path:";
 const NO_SUCH_FILE = "No such file or directory";
 
