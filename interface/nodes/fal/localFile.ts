@@ -59,6 +59,16 @@ function readFailure(failure: unknown): Error {
   return failure instanceof Error ? failure : new Error(String(failure));
 }
 
+/** The media server gave no size for the file; `whyNotServed` tells why. */
+class NotServed extends Error {
+  constructor(
+    readonly url: string,
+    path: string,
+  ) {
+    super(notUnderDocumentsMessage(path));
+  }
+}
+
 /**
  * Why the media server gave no size for a file. Its refusals carry no
  * cross-origin grant, so the page sees them as failed loads: a request that
@@ -88,7 +98,7 @@ async function whyNotServed(url: string, path: string, signal?: AbortSignal): Pr
 /**
  * The size of a local file, asked of the media server, which serves files
  * under Documents only (the path resolved first): a file elsewhere,
- * or none at all, is refused here, each saying why.
+ * or none at all, is refused here (`NotServed`).
  */
 async function probe(path: string, signal?: AbortSignal): Promise<{ url: string; size: number }> {
   mediaServerPort ??= getMediaServerPort().catch((error: unknown) => {
@@ -107,9 +117,9 @@ async function probe(path: string, signal?: AbortSignal): Promise<{ url: string;
     res = await fetch(url, { method: "HEAD", signal });
   } catch {
     if (signal?.aborted) throw new FalRunStopped();
-    throw await whyNotServed(url, path, signal);
+    throw new NotServed(url, path);
   }
-  if (!res.ok) throw await whyNotServed(url, path, signal);
+  if (!res.ok) throw new NotServed(url, path);
   const size = Number(res.headers.get("Content-Length"));
   if (!Number.isSafeInteger(size)) throw new Error(`The media server gave no size for ${path}`);
   return { url, size };
@@ -118,6 +128,15 @@ async function probe(path: string, signal?: AbortSignal): Promise<{ url: string;
 /** Fails unless the path names a readable file under Documents. */
 export async function checkLocalUploadPath(path: string, signal?: AbortSignal): Promise<void> {
   await probe(path, signal);
+}
+
+/** The size of a file to upload; a refusal says why. */
+async function sizeForUpload(path: string, signal?: AbortSignal) {
+  try {
+    return await probe(path, signal);
+  } catch (error) {
+    throw error instanceof NotServed ? await whyNotServed(error.url, path, signal) : error;
+  }
 }
 
 /** Bytes [start, end) by range requests; a shortened reply is followed by another. */
@@ -160,7 +179,7 @@ async function readRange(
  * large video is never held whole in memory.
  */
 export async function openLocalFile(path: string, signal?: AbortSignal): Promise<ByteSource> {
-  const { url, size } = await probe(path, signal);
+  const { url, size } = await sizeForUpload(path, signal);
   if (size <= SINGLE_UPLOAD_LIMIT) {
     return {
       size,
