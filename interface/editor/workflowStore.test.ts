@@ -217,6 +217,7 @@ describe("a node's run", () => {
       },
       false,
     ],
+    ["after a newer run of its node began", () => store().beginNodeRun("a"), false],
     [
       "after its workflow was opened again",
       () => store().loadWorkflow("w", "W", [node("a", running)], []),

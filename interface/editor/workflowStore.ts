@@ -49,7 +49,7 @@ export type WorkflowState = {
   setNodeAbortController: (nodeId: string, controller: AbortController | null) => void;
   /** Aborts and forgets the node's run, and sets it idle with "Cancelled by user". */
   cancelNodeRun: (nodeId: string) => void;
-  /** Starts a run of the node: a new controller, registered for it. */
+  /** Starts a run of the node: a new controller, registered for it; an older run of the node is stopped. */
   beginNodeRun: (nodeId: string) => NodeRun;
   /**
    * Whether the run may still write into its node: the workflow it began in
@@ -136,7 +136,11 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
 
   beginNodeRun: (nodeId) => {
     const run = { nodeId, controller: new AbortController(), opening: get().opening };
+    // A node has one current run: a late reply of the one before must not
+    // land over the new one's.
+    const older = get().abortControllers[nodeId];
     get().setNodeAbortController(nodeId, run.controller);
+    older?.abort();
     return run;
   },
 
