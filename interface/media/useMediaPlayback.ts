@@ -11,12 +11,15 @@ import { stopAndRewind } from "./stopAndRewind";
 export function useMediaPlayback<Element extends HTMLMediaElement>(src: string | null) {
   const ref = useRef<Element>(null);
   const [playing, setPlaying] = useState(false);
-  const shownSrc = useRef(src);
+  // Cleared in the same render as the new source, so that no frame shows the
+  // old state beside it.
+  const [shownSrc, setShownSrc] = useState(src);
+  if (shownSrc !== src) {
+    setShownSrc(src);
+    setPlaying(false);
+  }
 
   useEffect(() => {
-    if (shownSrc.current === src) return;
-    shownSrc.current = src;
-    setPlaying(false);
     if (src === null) stopAndRewind(ref.current);
   }, [src]);
 
