@@ -52,7 +52,7 @@ beforeEach(() => {
 });
 
 describe("the generations table", () => {
-  it("loads the database once, creates the table, then runs each statement with its values", async () => {
+  it("loads the database once, creates the table and its index, then runs each statement with its values", async () => {
     const t = await freshTable();
     bridge.rows = [row];
     await t.insertGeneration(record);
@@ -63,6 +63,7 @@ describe("the generations table", () => {
     expect(bridge.calls).toEqual([
       ["plugin:sql|load", { db }],
       ["plugin:sql|execute", { db, query: t.CREATE_GENERATIONS, values: [] }],
+      ["plugin:sql|execute", { db, query: t.CREATE_GENERATIONS_BY_TIME, values: [] }],
       ["plugin:sql|execute", { db, query: t.INSERT_GENERATION, values: Object.values(row) }],
       ["plugin:sql|select", { db, query: t.LIST_GENERATIONS, values: [100, 0] }],
       ["plugin:sql|select", { db, query: t.LIST_GENERATIONS, values: [60, 120] }],

@@ -9,12 +9,16 @@ export type SqlValue = string | number | null;
 export type SqlDatabase = { name: string };
 
 /**
- * Loads the database and creates one table in it. The promise is kept by the
- * caller: a failed load or CREATE fails every later use the same way.
+ * Loads the database and creates one table in it, then what goes with the
+ * table (its indexes), in order. The promise is kept by the caller: a failed
+ * load or statement fails every later use the same way.
  */
-export async function openDatabaseWithTable(createStatement: string): Promise<SqlDatabase> {
+export async function openDatabaseWithTable(
+  createStatement: string,
+  ...alongside: string[]
+): Promise<SqlDatabase> {
   const name = await invoke<string>("plugin:sql|load", { db: HISTORY_DATABASE });
-  await execute({ name }, createStatement);
+  for (const statement of [createStatement, ...alongside]) await execute({ name }, statement);
   return { name };
 }
 

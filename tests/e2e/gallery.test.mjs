@@ -257,6 +257,21 @@ test("the gallery lists the saved outputs newest first, each card showing its fi
   );
 });
 
+// The table was made and filled before the gallery first opened the history
+// (in `before`), as an older version left it.
+test("an existing history gains its index on time when opened, keeps its rows, and lists and searches along it", () => {
+  const dbFile = path.join(home.home, ".config", "app.vellarion.desktop", "vellarion.db");
+  const sqlite3 = (query) => JSON.parse(execFileSync("sqlite3", ["-json", dbFile, query], { encoding: "utf8" }) || "[]");
+  const indexes = sqlite3("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'generations' AND sql IS NOT NULL");
+  assert.deepEqual(indexes, [{ name: "generations_created_at" }]);
+  const ids = sqlite3("SELECT id FROM generations ORDER BY created_at DESC").map((row) => row.id);
+  assert.deepEqual(ids, idsOf("bird", "cat", "poem", "fox"));
+  for (const statement of [generations.LIST_GENERATIONS, generations.SEARCH_GENERATIONS]) {
+    const plan = sqlite3(`EXPLAIN QUERY PLAN ${statement}`).map((step) => step.detail);
+    assert.deepEqual(plan, ["SCAN generations USING INDEX generations_created_at"], statement);
+  }
+});
+
 test("searching by prompt or model, without regard to case; an empty box lists all again", async () => {
   const box = await driver.findElement(By.css("input[placeholder='Search by prompt or model…']"));
   await box.sendKeys("cat");

@@ -46,13 +46,15 @@ const sqlite3 = (query) =>
   execFileSync("sqlite3", ["-json", dbFile, query], { encoding: "utf8" });
 
 test("the generations statements create, fill, list, search and delete", async () => {
-  assert.equal(Object.keys(generations).length, 5);
+  assert.equal(Object.keys(generations).length, 6);
   assert.equal(
     JSON.parse((await app.invoke("plugin:sql|load", { db: DB })).body),
     DB,
   );
-  await sql("execute", generations.CREATE_GENERATIONS);
-  await sql("execute", generations.CREATE_GENERATIONS);
+  for (let i = 0; i < 2; i++) {
+    await sql("execute", generations.CREATE_GENERATIONS);
+    await sql("execute", generations.CREATE_GENERATIONS_BY_TIME);
+  }
 
   const rows = [
     [
