@@ -23,7 +23,7 @@ export function formatCreated(createdAt: number): string {
 /** One record in full: its media, prompt, model, time and file. */
 export function GalleryDetails({ record, onReveal }: GalleryDetailsProps) {
   return (
-    <div className="custom-scrollbar min-h-0 flex-1 overflow-y-auto px-4 pb-4">
+    <div className="custom-scrollbar scrollbar-above-corner min-h-0 flex-1 overflow-y-auto px-4 pb-4">
       <div className="mb-4 overflow-hidden rounded-xl border border-white/5 bg-zinc-800/30">
         <DetailPreview record={record} />
       </div>

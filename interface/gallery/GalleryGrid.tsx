@@ -47,7 +47,7 @@ function GalleryGridComponent({
     <div
       ref={scrollRef}
       data-testid="gallery-scroll"
-      className="custom-scrollbar min-h-0 flex-1 overflow-y-auto"
+      className="custom-scrollbar scrollbar-above-corner min-h-0 flex-1 overflow-y-auto"
     >
       <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => (

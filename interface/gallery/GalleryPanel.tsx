@@ -101,7 +101,12 @@ export function GalleryPanel({ open, onClose }: GalleryPanelProps) {
       inert={!open}
       data-open={open}
       className={mergeClassNames(
-        "fixed top-3 bottom-3 left-20 z-50 flex w-[21.25rem] flex-col overflow-hidden rounded-2xl",
+        // Nothing is clipped to the rounded corners: only the scroll areas
+        // reach the bottom ones, and their thumbs stop short of them
+        // (`scrollbar-above-corner`). A scroll area under a rounded clip is
+        // drawn through the compositor's rounded-clip shader on every frame,
+        // which without a GPU doubled the cost of each frame of scrolling.
+        "fixed top-3 bottom-3 left-20 z-50 flex w-[21.25rem] flex-col rounded-2xl",
         "border border-white/8 bg-zinc-900/95 shadow-2xl backdrop-blur-xl",
         "transition-all duration-300 ease-out",
         open
