@@ -72,18 +72,28 @@ function GalleryCardComponent({ record, onClick, onDelete, onReveal }: GalleryCa
   );
 }
 
+// Images that have loaded once in this page. A card drawn again for one of
+// them (its row scrolled back into view, the list fetched anew) shows it at
+// once: there is nothing to wait for, and each pulse and fade is a layer of
+// its own that the compositor draws on every frame while it runs.
+const loadedSources = new Set<string>();
+
 function CardFace({ record }: { record: GenerationRecord }) {
-  const [loaded, setLoaded] = useState(false);
+  const src = toWebviewSrc(record.filePath);
+  const [loaded, setLoaded] = useState(() => loadedSources.has(src));
   if (record.mediaType === "image") {
     return (
       <>
         {!loaded && <div className="absolute inset-0 animate-pulse bg-zinc-800/50" />}
         <img
-          src={toWebviewSrc(record.filePath)}
+          src={src}
           alt={record.prompt || "Generated image"}
           loading="lazy"
           draggable={false}
-          onLoad={() => setLoaded(true)}
+          onLoad={() => {
+            loadedSources.add(src);
+            setLoaded(true);
+          }}
           // A file gone from disk shows as a broken image rather than loading for ever.
           onError={() => setLoaded(true)}
           className={mergeClassNames(

@@ -546,6 +546,31 @@ describe("cards", () => {
     expect(preview.getAttribute("src")).toBe(base + encodeURIComponent(`${outputs}/${file}`));
   });
 
+  test("a card drawn again for an image already loaded shows it at once, without stand-in or fade", async () => {
+    serveHistory([
+      row(31, { prompt: "a cat" }),
+      row(32, { prompt: "a bird" }),
+      row(33, { prompt: "a dog" }),
+    ]);
+    renderPanel();
+    await waitFor(() => expect(cardIds()).toEqual(["g33", "g32", "g31"]));
+    const image = (alt: string) => screen.getByAltText(alt) as HTMLImageElement;
+    fireEvent.load(image("a cat"));
+
+    // The search takes the cat's and the bird's cards away; clearing it draws them anew.
+    fireEvent.change(search(), { target: { value: "dog" } });
+    await waitFor(() => expect(cardIds()).toEqual(["g33"]));
+    fireEvent.change(search(), { target: { value: "" } });
+    await waitFor(() => expect(cardIds()).toEqual(["g33", "g32", "g31"]));
+    const [, bird, cat] = screen.getAllByTestId("gallery-card");
+    // The cat's image had loaded: no pulsing stand-in, no fade to run.
+    expect(image("a cat").className).toMatch(/opacity-100/);
+    expect(cat!.querySelector(".animate-pulse")).toBeNull();
+    // The bird's had not: its card waits for the file again.
+    expect(image("a bird").className).toMatch(/opacity-0/);
+    expect(bird!.querySelector(".animate-pulse")).not.toBeNull();
+  });
+
   test("a dragged card carries its record for the canvas, as a copy", async () => {
     serveHistory([row(1)]);
     renderPanel();
