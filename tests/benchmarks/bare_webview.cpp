@@ -1,5 +1,8 @@
 // The engine's floor for the start-up benchmark: a bare WebKitGTK window
 // showing a one-line page from a custom scheme, drivable by WebKitWebDriver.
+// With BARE_WEBVIEW_FILES naming a folder, the same scheme also serves that
+// folder's files at /files/<name> (the gallery benchmark's images), read as
+// the app's asset scheme reads them.
 // The line is a heading inside main, as the home page's greeting is: the
 // benchmark waits for `#root main h1` in both programs. It paints the way the
 // app does on the same machine (the shell's painting-mode choice), so that
@@ -15,7 +18,35 @@ static const char* PAGE =
     "Bare WebKitGTK window</h1></main></div></body></html>";
 static WebKitWebView* view;
 
+static void serve_file(WebKitURISchemeRequest* request, const char* name) {
+  const char* folder = g_getenv("BARE_WEBVIEW_FILES");
+  GError* error = NULL;
+  if (folder == NULL || *name == '\0' || strchr(name, '/') != NULL || name[0] == '.') {
+    error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  gchar* path = g_build_filename(folder, name, NULL);
+  GFile* file = g_file_new_for_path(path);
+  g_free(path);
+  GFileInputStream* stream = g_file_read(file, NULL, &error);
+  GFileInfo* info = stream ? g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, NULL, NULL) : NULL;
+  g_object_unref(file);
+  if (stream == NULL) {
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(stream), info ? g_file_info_get_size(info) : -1,
+                                   g_str_has_suffix(name, ".png") ? "image/png" : "application/octet-stream");
+  if (info) g_object_unref(info);
+  g_object_unref(stream);
+}
+
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (g_str_has_prefix(path, "/files/")) return serve_file(request, path + strlen("/files/"));
   GInputStream* stream = g_memory_input_stream_new_from_data(PAGE, (gssize)strlen(PAGE), NULL);
   webkit_uri_scheme_request_finish(request, stream, (gint64)strlen(PAGE), "text/html");
   g_object_unref(stream);

@@ -1,24 +1,30 @@
 // Gallery benchmark: the panel over a history of 100,000 records in the
-// real app. Measures the newest-60 query through the SQL bridge, the time
-// from the Gallery button to the first painted grid (all visible images
-// drawn), and the frame times while the grid is scrolled.
+// real app. Measures the gallery's statements in SQLite alone and through the
+// SQL bridge, the time from the Gallery button to the first painted grid (all
+// visible images decoded and drawn), and the frame times while the grid is
+// scrolled; the same opening and scrolling over the floor's page in the bare
+// window (gallery_floor.mjs), in the same runs.
 //
 //   node tests/benchmarks/gallery_bench.mjs [runs]   (under xvfb-run)
 //
 // The database is written before the app starts, with the interface's own
-// CREATE statement, through the sqlite3 program; the records point at 60
-// real PNG files in the Outputs folder.
+// CREATE TABLE statement (and nothing else), through the sqlite3 program; the
+// records point at 60 real PNG files in the Outputs folder.
 import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { existsSync, mkdirSync } from "node:fs";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { createWorkflow, launchApp, makeHome, tableStatements } from "../e2e/harness.mjs";
+import { buildBareWebview } from "./bareWebview.mjs";
+import { launchBareWindow } from "./canvas_floor.mjs";
+import { withFreshDisplay } from "./freshDisplay.mjs";
+import { gallerySceneScript } from "./gallery_floor.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 const require = createRequire(path.join(root, "tests/e2e/package.json"));
-const { By } = require("selenium-webdriver");
+const { Builder } = require("selenium-webdriver");
 
 const runs = Number(process.argv[2] ?? 3);
 const binary = process.env.VELLARION_BINARY ?? path.join(root, "build/src/vellarion");
@@ -31,7 +37,15 @@ const RECORDS = 100_000;
 const FILES = 60;
 const QUERY_REPEATS = 20;
 const FRAME_MS = 1000 / 60;
+const PAGE = 60;
 const generations = tableStatements("generationsTable.ts");
+// The statements measured, with their values as the panel sends them; "no
+// match" is a search that reads every row and finds none.
+const STATEMENTS = {
+  list: [generations.LIST_GENERATIONS, [PAGE, 0]],
+  search: [generations.SEARCH_GENERATIONS, ["cat", PAGE, 0]],
+  noMatch: [generations.SEARCH_GENERATIONS, ["zebra", PAGE, 0]],
+};
 
 // 60 PNGs of 512 x 512 (GStreamer's test pattern) and 100,000 rows, one a
 // second, every seventh prompt holding "cat", every tenth record a text.
@@ -56,7 +70,40 @@ function seed(home) {
              CASE WHEN i % 10 = 0 THEN 'text' ELSE 'image' END,
              ${base} + i * 1000
       FROM n;`;
-  execFileSync("sqlite3", [path.join(configDir, "vellarion.db")], { input: script });
+  const dbFile = path.join(configDir, "vellarion.db");
+  execFileSync("sqlite3", [dbFile], { input: script });
+  // The floor's cards: the newest 60 records' files, null for a text.
+  const newest = Array.from({ length: PAGE }, (_, k) => RECORDS - 1 - k);
+  return { outputs, dbFile, cards: newest.map((i) => (i % 10 === 0 ? null : `img-${i % FILES}.png`)) };
+}
+
+// The statements in SQLite alone (Python's sqlite3 module over the same
+// file, the app not running): the milliseconds of each run, its rows and the
+// query plan.
+const databaseScript = `
+import json, sqlite3, sys, time
+statements, repeats = json.load(sys.stdin), int(sys.argv[2])
+db = sqlite3.connect(sys.argv[1])
+out = {}
+for name, (query, values) in statements.items():
+    times = []
+    for _ in range(repeats):
+        started = time.perf_counter()
+        rows = db.execute(query, values).fetchall()
+        times.append((time.perf_counter() - started) * 1000)
+    plan = [step[3] for step in db.execute("EXPLAIN QUERY PLAN " + query, values)]
+    out[name] = {"times": times, "rows": len(rows), "plan": plan}
+print(json.dumps(out))
+`;
+
+function databaseFigures(dbFile) {
+  const reply = execFileSync("python3", ["-c", databaseScript, dbFile, String(QUERY_REPEATS)], {
+    input: JSON.stringify(STATEMENTS),
+    encoding: "utf8",
+  });
+  return Object.fromEntries(
+    Object.entries(JSON.parse(reply)).map(([name, r]) => [name, { ...stats(r.times), rows: r.rows, plan: r.plan }]),
+  );
 }
 
 // The gallery's own statements through the bridge, as the panel sends them.
@@ -77,29 +124,38 @@ const queryScript = `
     done({ times, rows });
   })().catch((error) => done({ error: String(error) }));`;
 
-// From the click on "Gallery" to the animation frame after the first one in
-// which 60 records are counted and every image card in view has its image
-// decoded; "cards" stops at the first frame with the cards drawn.
+// From the click on "Gallery": "cards" stops at the first animation frame
+// with 60 records counted and the grid drawn, "loaded" at the first frame in
+// which every image card in view has its file loaded, "painted" two frames
+// after every such image is also decoded (its decode() has resolved), when
+// the frame that draws them has been painted.
 const openScript = `
   const done = arguments[0];
   const button = document.querySelector("button[title='Gallery']");
   const started = performance.now();
+  const since = () => performance.now() - started;
   let cards = null;
-  const ready = () => {
+  const visibleImages = () => {
     const scroller = document.querySelector("[data-testid='gallery-scroll']");
     const count = document.querySelector("[data-testid='gallery-count']")?.textContent;
-    if (!scroller || count !== "60") return false;
-    if (cards === null) cards = performance.now() - started;
+    if (!scroller || count !== "60") return null;
+    if (cards === null) cards = since();
     const box = scroller.getBoundingClientRect();
-    const images = [...scroller.querySelectorAll("img")].filter((image) => {
+    return [...scroller.querySelectorAll("img")].filter((image) => {
       const r = image.getBoundingClientRect();
       return r.bottom > box.top && r.top < box.bottom;
     });
-    return images.length > 0 && images.every((image) => image.complete && image.naturalWidth > 0);
   };
   const frame = () => {
-    if (ready()) requestAnimationFrame((now) => done({ painted: now - started, cards }));
-    else if (performance.now() - started > 30000) done({ error: "the grid never filled" });
+    const images = visibleImages();
+    if (images && images.length > 0 && images.every((image) => image.complete && image.naturalWidth > 0)) {
+      const loaded = since();
+      Promise.all(images.map((image) => image.decode().catch(() => undefined))).then(() =>
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => done({ cards, loaded, painted: since(), images: images.length })),
+        ),
+      );
+    } else if (since() > 30000) done({ error: "the grid never filled" });
     else requestAnimationFrame(frame);
   };
   button.click();
@@ -142,7 +198,18 @@ function frameStats(times) {
   return { ...stats(intervals), dropped: dropped / slots };
 }
 
-async function once(home) {
+async function openAndScroll(driver) {
+  const open = await driver.executeAsyncScript(openScript);
+  if (open.error) throw new Error(open.error);
+  await driver.sleep(1000);
+  const scroll = await driver.executeAsyncScript(scrollScript);
+  return { open, scroll: { ...frameStats(scroll.times), moves: scroll.moves, rowsDrawn: scroll.rows } };
+}
+
+// The app: the gallery is opened first (on the first run the database gains
+// whatever the interface creates beside its table), then the statements go
+// through the bridge, then the grid scrolls.
+async function appOnce(home) {
   const app = await launchApp(home, { binary });
   try {
     const { driver } = app;
@@ -154,53 +221,93 @@ async function once(home) {
         extraStyle,
       );
     }
-    const list = await driver.executeAsyncScript(queryScript, generations.LIST_GENERATIONS, [60, 0], QUERY_REPEATS);
-    const search = await driver.executeAsyncScript(
-      queryScript,
-      generations.SEARCH_GENERATIONS,
-      ["cat", 60, 0],
-      QUERY_REPEATS,
-    );
-    for (const result of [list, search]) if (result.error || result.rows !== 60) throw new Error(JSON.stringify(result));
-    const open = await driver.executeAsyncScript(openScript);
-    if (open.error) throw new Error(open.error);
-    await driver.sleep(1000);
-    const scroll = await driver.executeAsyncScript(scrollScript);
+    const { open, scroll } = await openAndScroll(driver);
+    const bridge = {};
+    for (const [name, [statement, values]] of Object.entries(STATEMENTS)) {
+      const result = await driver.executeAsyncScript(queryScript, statement, values, QUERY_REPEATS);
+      if (result.error || result.rows !== (name === "noMatch" ? 0 : PAGE)) throw new Error(JSON.stringify(result));
+      bridge[name] = stats(result.times);
+    }
+    // The bridge's own round trip: a statement of one row that reads no table.
+    const trip = await driver.executeAsyncScript(queryScript, "SELECT 1", [], QUERY_REPEATS);
+    if (trip.error) throw new Error(trip.error);
+    bridge.roundTrip = stats(trip.times);
     const [width, height] = await driver.executeScript("return [innerWidth, innerHeight]");
-    return {
-      window: `${width} x ${height}`,
-      list: stats(list.times),
-      search: stats(search.times),
-      open,
-      scroll: { ...frameStats(scroll.times), moves: scroll.moves, rowsDrawn: scroll.rows },
-    };
+    return { window: `${width} x ${height}`, bridge, open, scroll };
   } finally {
     await app.quit();
   }
 }
 
+async function floorOnce(home, bare, cards) {
+  const session = await launchBareWindow(bare, Builder, home);
+  try {
+    const { driver } = session;
+    await driver.manage().setTimeouts({ script: 120000 });
+    await driver.executeScript(gallerySceneScript, cards);
+    await driver.sleep(500);
+    return await openAndScroll(driver);
+  } finally {
+    await session.quit();
+  }
+}
+
+if (!existsSync(binary)) throw new Error(`no app binary at ${binary} (set VELLARION_BINARY)`);
+const bare = buildBareWebview();
 const home = makeHome();
 try {
   const started = Date.now();
-  seed(home);
+  const { outputs, dbFile, cards } = seed(home);
   console.log(`seeded ${RECORDS} records in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  home.env.BARE_WEBVIEW_FILES = outputs;
   const results = [];
   for (let run = 0; run < runs; run++) {
-    const result = await once(home);
-    if (verbose) console.log(JSON.stringify(result));
-    results.push(result);
+    // Each program on an X server of its own (see freshDisplay.mjs).
+    const floor = await withFreshDisplay(home.env, () => floorOnce(home, bare, cards));
+    const app = await withFreshDisplay(home.env, () => appOnce(home));
+    const database = databaseFigures(dbFile);
+    results.push({ floor, app, database });
+    if (verbose) console.log(JSON.stringify(results.at(-1)));
   }
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  const m = (pick) => median(results.map(pick)).toFixed(1);
-  console.log(`runs: ${runs}; window ${results[0].window}; medians over the runs`);
-  console.log(`newest 60 of ${RECORDS} (list): median ${m((r) => r.list.median)} ms, p95 ${m((r) => r.list.p95)} ms`);
-  console.log(`search "cat", newest 60: median ${m((r) => r.search.median)} ms, p95 ${m((r) => r.search.p95)} ms`);
-  console.log(`Gallery click to cards drawn: ${m((r) => r.open.cards)} ms; to every visible image painted: ${m((r) => r.open.painted)} ms`);
+  const m = (pick) => median(results.map(pick));
+  const ms = (x) => `${x.toFixed(1)} ms`;
+  console.log(`runs: ${runs}; window ${results[0].app.window}; medians over the runs`);
+  for (const [name, label] of [
+    ["list", `newest ${PAGE} of ${RECORDS}`],
+    ["search", `search "cat", newest ${PAGE}`],
+    ["noMatch", "search without a match"],
+  ]) {
+    const db = m((r) => r.database[name].median);
+    const through = m((r) => r.app.bridge[name].median);
+    console.log(
+      `${label}: in SQLite ${ms(db)} (p95 ${ms(m((r) => r.database[name].p95))}; plan: ` +
+        `${results.at(-1).database[name].plan.join(", ")}); through the bridge ${ms(through)} ` +
+        `(p95 ${ms(m((r) => r.app.bridge[name].p95))}), ${(through / db).toFixed(1)}x SQLite's`,
+    );
+  }
+  console.log(`the bridge's round trip (SELECT 1): ${ms(m((r) => r.app.bridge.roundTrip.median))}`);
+  const open = (pick) => {
+    const app = m((r) => pick(r.app.open));
+    const floor = m((r) => pick(r.floor.open));
+    return `${ms(app)} (${(app / floor).toFixed(2)}x the floor's ${ms(floor)})`;
+  };
   console.log(
-    `scrolling: frame median ${m((r) => r.scroll.median)} ms, p95 ${m((r) => r.scroll.p95)} ms, ` +
-      `max ${m((r) => r.scroll.max)} ms, dropped ${(median(results.map((r) => r.scroll.dropped)) * 100).toFixed(0)} %, ` +
-      `rows drawn ${median(results.map((r) => r.scroll.rowsDrawn))} of 20`,
+    `Gallery click to the cards drawn ${open((o) => o.cards)}, to the visible images loaded ${open((o) => o.loaded)}, ` +
+      `to them painted ${open((o) => o.painted)}; ${results[0].app.open.images} images in view; ` +
+      `the app's runs: ${results.map((r) => r.app.open.painted.toFixed(0)).join(", ")} ms (the first with the database as seeded)`,
   );
+  for (const [who, label] of [
+    ["app", "app"],
+    ["floor", "floor"],
+  ]) {
+    const s = (field) => m((r) => r[who].scroll[field]);
+    console.log(
+      `scrolling, ${label}: frame median ${ms(s("median"))} (${(s("median") / FRAME_MS).toFixed(2)}x the 60 Hz frame), ` +
+        `p95 ${ms(s("p95"))}, max ${ms(s("max"))}, dropped ${(s("dropped") * 100).toFixed(0)} %, ` +
+        `rows drawn ${s("rowsDrawn")} of 20`,
+    );
+  }
 } finally {
   home.remove();
 }
