@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -12,6 +13,9 @@ namespace {
 
 // WebKit's own switch between its GPU and CPU painting.
 constexpr const char* CPU_RENDERING_VARIABLE = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+
+// WebKit's switch for composing only the damaged parts of the window.
+constexpr const char* DAMAGE_COMPOSITING_FEATURE = "UseDamagingInformationForCompositing";
 
 constexpr EGLint MAX_DEVICES = 32;
 
@@ -59,6 +63,17 @@ bool renders_in_software() {
 void choose_painting_mode(bool software_only) {
   if (std::getenv(CPU_RENDERING_VARIABLE) != nullptr) return;
   if (software_only) setenv(CPU_RENDERING_VARIABLE, "1", 0);
+}
+
+void choose_compositing(WebKitSettings* settings, bool software_only) {
+  if (!software_only) return;
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), DAMAGE_COMPOSITING_FEATURE) == 0)
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+  }
+  webkit_feature_list_unref(features);
 }
 
 }  // namespace shell

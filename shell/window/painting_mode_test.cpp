@@ -1,6 +1,7 @@
 #include "window/painting_mode.h"
 
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,29 @@ TEST_F(PaintingModeChoice, KeepsWhatTheEnvironmentAlreadySays) {
   setenv(VARIABLE, "0", 1);
   choose_painting_mode(true);
   EXPECT_STREQ(chosen(), "0");
+}
+
+// Whether the settings have the compositor draw only what changed.
+bool composes_damage_only(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  bool enabled = false;
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing") == 0)
+      enabled = webkit_settings_get_feature_enabled(settings, feature);
+  }
+  webkit_feature_list_unref(features);
+  return enabled;
+}
+
+TEST(Compositing, DrawsOnlyWhatChangedWithoutAGpu) {
+  for (bool software_only : {false, true}) {
+    WebKitSettings* settings = webkit_settings_new();
+    ASSERT_FALSE(composes_damage_only(settings));  // WebKit's default
+    choose_compositing(settings, software_only);
+    EXPECT_EQ(composes_damage_only(settings), software_only);
+    g_object_unref(settings);
+  }
 }
 
 TEST(PaintingMode, ListsTheSystemsDevices) {

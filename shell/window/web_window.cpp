@@ -1,6 +1,7 @@
 #include "window/web_window.h"
 
 #include "window/link_policy.h"
+#include "window/painting_mode.h"
 
 namespace shell {
 
@@ -98,6 +99,7 @@ WebWindow create_web_window(WebKitWebContext* context, const WebWindowOptions& o
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  choose_compositing(settings, options.renders_in_software);
   WebKitUserContentManager* content = page_content(options);
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                         "user-content-manager", content, "is-controlled-by-automation",

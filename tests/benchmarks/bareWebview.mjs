@@ -1,5 +1,6 @@
 // Builds the bare WebKitGTK window of the benchmarks (bare_webview.cpp, with
-// the shell's painting-mode choice) into the temporary folder; gives its path.
+// the shell's painting and compositing choices) into the temporary folder;
+// gives its path.
 import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import path from "node:path";

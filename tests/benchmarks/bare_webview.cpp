@@ -1,12 +1,12 @@
 // The engine's floor for the start-up benchmark: a bare WebKitGTK window
 // showing a one-line page from a custom scheme, drivable by WebKitWebDriver.
-// With BARE_WEBVIEW_FILES naming a folder, the same scheme also serves that
-// folder's files at /files/<name> (the gallery benchmark's images), read as
-// the app's asset scheme reads them.
 // The line is a heading inside main, as the home page's greeting is: the
 // benchmark waits for `#root main h1` in both programs. It paints the way the
-// app does on the same machine (the shell's painting-mode choice), so that
-// the two differ only in what they show.
+// app does on the same machine (the shell's painting and compositing
+// choices), so that the two differ only in what they show. With
+// BARE_WEBVIEW_FILES naming a folder, the same scheme also serves that
+// folder's files at /files/<name> (the gallery benchmark's images), read as
+// the app's asset scheme reads them.
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -31,7 +31,8 @@ static void serve_file(WebKitURISchemeRequest* request, const char* name) {
   GFile* file = g_file_new_for_path(path);
   g_free(path);
   GFileInputStream* stream = g_file_read(file, NULL, &error);
-  GFileInfo* info = stream ? g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, NULL, NULL) : NULL;
+  GFileInfo* info =
+      stream ? g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, NULL, NULL) : NULL;
   g_object_unref(file);
   if (stream == NULL) {
     webkit_uri_scheme_request_finish_error(request, error);
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation", automation, NULL));
+  shell::choose_compositing(webkit_web_view_get_settings(view), shell::renders_in_software());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_uri(view, "bare://localhost/index.html");
