@@ -11,7 +11,7 @@
 // CREATE TABLE statement (and nothing else), through the sqlite3 program; the
 // records point at 60 real PNG files in the Outputs folder.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
@@ -198,12 +198,49 @@ function frameStats(times) {
   return { ...stats(intervals), dropped: dropped / slots };
 }
 
-async function openAndScroll(driver) {
+// CPU time (ms) of the web process on the given display, by kind of thread:
+// the page's main thread, the compositor's software rasteriser (llvmpipe),
+// the image decoder, the painting workers, and all of them.
+const THREAD_KINDS = { WebKitWebProces: "main", "llvmpipe-": "rasteriser", ImageDecoder: "decoder", SkiaCPUWorker: "painter" };
+const usedTicks = (stat) => {
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return Number(fields[11]) + Number(fields[12]);
+};
+function webProcessCpu(display) {
+  const ticks = { total: 0 };
+  for (const pid of readdirSync("/proc").filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      if (!readFileSync(`/proc/${pid}/environ`, "utf8").split("\0").includes(`DISPLAY=${display}`)) continue;
+      // The process's own figure holds the threads that have ended too.
+      ticks.total += usedTicks(readFileSync(`/proc/${pid}/stat`, "utf8"));
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8");
+        const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+        const kind = Object.entries(THREAD_KINDS).find(([prefix]) => name.startsWith(prefix))?.[1];
+        if (kind) ticks[kind] = (ticks[kind] ?? 0) + usedTicks(stat);
+      }
+    } catch {
+      // a process or thread gone meanwhile
+    }
+  }
+  return ticks;
+}
+const TICK_MS = 10;
+const cpuSince = (before, display) =>
+  Object.fromEntries(Object.entries(webProcessCpu(display)).map(([k, v]) => [k, (v - (before[k] ?? 0)) * TICK_MS]));
+
+async function openAndScroll(driver, display) {
+  const beforeOpen = webProcessCpu(display);
   const open = await driver.executeAsyncScript(openScript);
   if (open.error) throw new Error(open.error);
+  open.cpu = cpuSince(beforeOpen, display);
   await driver.sleep(1000);
+  const beforeScroll = webProcessCpu(display);
   const scroll = await driver.executeAsyncScript(scrollScript);
-  return { open, scroll: { ...frameStats(scroll.times), moves: scroll.moves, rowsDrawn: scroll.rows } };
+  const cpu = cpuSince(beforeScroll, display);
+  const perFrame = Object.fromEntries(Object.entries(cpu).map(([k, v]) => [k, v / (scroll.times.length - 1)]));
+  return { open, scroll: { ...frameStats(scroll.times), moves: scroll.moves, rowsDrawn: scroll.rows, cpuPerFrame: perFrame } };
 }
 
 // The app: the gallery is opened first (on the first run the database gains
@@ -221,7 +258,7 @@ async function appOnce(home) {
         extraStyle,
       );
     }
-    const { open, scroll } = await openAndScroll(driver);
+    const { open, scroll } = await openAndScroll(driver, home.env.DISPLAY);
     const bridge = {};
     for (const [name, [statement, values]] of Object.entries(STATEMENTS)) {
       const result = await driver.executeAsyncScript(queryScript, statement, values, QUERY_REPEATS);
@@ -246,7 +283,7 @@ async function floorOnce(home, bare, cards) {
     await driver.manage().setTimeouts({ script: 120000 });
     await driver.executeScript(gallerySceneScript, cards);
     await driver.sleep(500);
-    return await openAndScroll(driver);
+    return await openAndScroll(driver, home.env.DISPLAY);
   } finally {
     await session.quit();
   }
@@ -297,6 +334,9 @@ try {
       `to them painted ${open((o) => o.painted)}; ${results[0].app.open.images} images in view; ` +
       `the app's runs: ${results.map((r) => r.app.open.painted.toFixed(0)).join(", ")} ms (the first with the database as seeded)`,
   );
+  const cpu = (pick) =>
+    ["total", ...Object.values(THREAD_KINDS)].map((kind) => `${kind} ${m((r) => pick(r)[kind] ?? 0).toFixed(0)}`).join(", ");
+  console.log(`web process CPU ms from the click to painted, app: ${cpu((r) => r.app.open.cpu)}; floor: ${cpu((r) => r.floor.open.cpu)}`);
   for (const [who, label] of [
     ["app", "app"],
     ["floor", "floor"],
@@ -305,7 +345,7 @@ try {
     console.log(
       `scrolling, ${label}: frame median ${ms(s("median"))} (${(s("median") / FRAME_MS).toFixed(2)}x the 60 Hz frame), ` +
         `p95 ${ms(s("p95"))}, max ${ms(s("max"))}, dropped ${(s("dropped") * 100).toFixed(0)} %, ` +
-        `rows drawn ${s("rowsDrawn")} of 20`,
+        `rows drawn ${s("rowsDrawn")} of 20; web process CPU ms a frame: ${cpu((r) => r[who].scroll.cpuPerFrame)}`,
     );
   }
 } finally {
