@@ -22,6 +22,10 @@ export function capitalised(text: string): string {
 /** One saved output as a square card: a click opens its details, a drag takes it to the canvas. */
 function GalleryCardComponent({ record, onClick, onDelete, onReveal }: GalleryCardProps) {
   const [menu, setMenu] = useState<MenuPoint | null>(null);
+  // The hover-only parts are added when the pointer first enters the card and
+  // kept from then on: a grid that opens or scrolls builds and lays out only
+  // what it shows.
+  const [hoverParts, setHoverParts] = useState(false);
 
   const openMenu = (event: MouseEvent) => {
     event.preventDefault();
@@ -38,6 +42,7 @@ function GalleryCardComponent({ record, onClick, onDelete, onReveal }: GalleryCa
         onDragStart={onDragStart}
         onClick={() => onClick(record)}
         onContextMenu={openMenu}
+        onPointerEnter={() => setHoverParts(true)}
         className="group relative aspect-square cursor-pointer overflow-hidden rounded-lg border border-white/5 bg-zinc-900/50 transition-colors duration-200 hover:border-white/15"
       >
         <CardFace record={record} />
@@ -46,18 +51,7 @@ function GalleryCardComponent({ record, onClick, onDelete, onReveal }: GalleryCa
             {record.mediaType}
           </span>
         )}
-        <div className="pointer-events-none absolute inset-0 bg-linear-to-t from-black/70 to-transparent opacity-0 transition-opacity duration-200 group-hover:opacity-100" />
-        <div className="pointer-events-none absolute inset-x-0 bottom-0 translate-y-1 p-2 opacity-0 transition-all duration-200 group-hover:translate-y-0 group-hover:opacity-100">
-          {record.prompt !== "" && (
-            <p className="line-clamp-2 text-[0.625rem] leading-tight text-white/80">
-              {record.prompt}
-            </p>
-          )}
-          <div className="mt-0.5 flex items-center gap-1 text-[0.5625rem] text-white/50">
-            <Icon name="clock" className="size-2.5" />
-            <span>{formatGalleryAge(record.createdAt)}</span>
-          </div>
-        </div>
+        {hoverParts && <CardHoverParts record={record} />}
       </div>
       {menu && (
         <GalleryCardMenu
@@ -68,6 +62,27 @@ function GalleryCardComponent({ record, onClick, onDelete, onReveal }: GalleryCa
           onDelete={() => onDelete(record)}
         />
       )}
+    </>
+  );
+}
+
+// Shown while the pointer is over the card, invisible otherwise; added under
+// the pointer, they come in from their hidden look as on every later hover.
+function CardHoverParts({ record }: { record: GenerationRecord }) {
+  return (
+    <>
+      <div className="pointer-events-none invisible absolute inset-0 bg-linear-to-t from-black/70 to-transparent opacity-0 transition-[opacity,visibility] duration-200 group-hover:visible group-hover:opacity-100 starting:opacity-0" />
+      <div className="pointer-events-none invisible absolute inset-x-0 bottom-0 translate-y-1 p-2 opacity-0 transition-all duration-200 group-hover:visible group-hover:translate-y-0 group-hover:opacity-100 starting:translate-y-1 starting:opacity-0">
+        {record.prompt !== "" && (
+          <p className="line-clamp-2 text-[0.625rem] leading-tight text-white/80">
+            {record.prompt}
+          </p>
+        )}
+        <div className="mt-0.5 flex items-center gap-1 text-[0.5625rem] text-white/50">
+          <Icon name="clock" className="size-2.5" />
+          <span>{formatGalleryAge(record.createdAt)}</span>
+        </div>
+      </div>
     </>
   );
 }

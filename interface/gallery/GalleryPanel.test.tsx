@@ -526,6 +526,7 @@ describe("cards", () => {
     expect(within(audio!).getByText("Audio")).toBeTruthy();
     expect(within(audio!).getByText("audio")).toBeTruthy();
     expect(within(text!).getByText("Text")).toBeTruthy();
+    fireEvent.pointerEnter(text!);
     expect(within(text!).getByText("prompt 1")).toBeTruthy();
   });
 
@@ -544,6 +545,29 @@ describe("cards", () => {
       return found!;
     });
     expect(preview.getAttribute("src")).toBe(base + encodeURIComponent(`${outputs}/${file}`));
+  });
+
+  test("a card adds its prompt and age when the pointer first enters it, and keeps them", async () => {
+    vi.useFakeTimers({ now: BASE + 2 * 60_000, toFake: ["Date"] });
+    serveHistory([row(1, { prompt: "a red fox" }), row(2, { prompt: "" })]);
+    renderPanel();
+    await waitFor(() => expect(cardIds()).toEqual(["g2", "g1"]));
+    const [untitled, fox] = screen.getAllByTestId("gallery-card");
+    const strip = (card: HTMLElement) =>
+      card.querySelector(".lucide-clock")?.parentElement?.parentElement;
+    expect(strip(fox!)).toBeUndefined();
+    expect(within(fox!).queryByText("a red fox")).toBeNull();
+
+    fireEvent.pointerEnter(fox!);
+    expect(within(fox!).getByText("a red fox")).toBeTruthy();
+    expect(within(fox!).getByText("1m ago")).toBeTruthy();
+    // Leaving hides them (by style) but keeps them, so that the next hover fades them in again.
+    fireEvent.pointerLeave(fox!);
+    expect(strip(fox!)?.textContent).toBe("a red fox1m ago");
+    // The other card has none until the pointer enters it; without a prompt it shows the age only.
+    expect(strip(untitled!)).toBeUndefined();
+    fireEvent.pointerEnter(untitled!);
+    expect(strip(untitled!)?.textContent).toBe("1m ago");
   });
 
   test("a card drawn again for an image already loaded shows it at once, without stand-in or fade", async () => {

@@ -243,10 +243,23 @@ test("the gallery lists the saved outputs newest first, each card showing its fi
     10000,
     "the image cards did not load their files",
   );
-  const ages = await driver.executeScript(
-    `return [...document.querySelectorAll("aside [data-testid='gallery-card']")]
-       .map((card) => card.querySelector(".lucide-clock").nextElementSibling.textContent);`,
+  // A card adds its prompt and age when the pointer first enters it (once
+  // the panel has slid in and its cards stay where the pointer goes).
+  await driver.wait(
+    () => driver.executeScript("return document.querySelector(\"aside[aria-label='Gallery']\").getAnimations().length === 0"),
+    5000,
   );
+  for (const name of ["bird", "cat", "poem", "fox"]) {
+    await driver.actions().move({ origin: await card(records[name]) }).perform();
+  }
+  let ages;
+  await driver.wait(async () => {
+    ages = await driver.executeScript(
+      `return [...document.querySelectorAll("aside [data-testid='gallery-card']")]
+         .map((card) => card.querySelector(".lucide-clock")?.nextElementSibling.textContent);`,
+    );
+    return ages.every((age) => age !== undefined);
+  }, 5000);
   assert.deepEqual(ages, ["10m ago", "1h ago", "2h ago", "3h ago"]);
   // The text record has the placeholder face.
   assert.match(await card(records.poem).getAttribute("textContent"), /^Texttext/);
@@ -259,15 +272,19 @@ test("the gallery lists the saved outputs newest first, each card showing its fi
 
 // The table was made and filled before the gallery first opened the history
 // (in `before`), as an older version left it.
-test("an existing history gains its index on time when opened, keeps its rows, and lists and searches along it", () => {
+test("an existing history gains its index on time when opened, keeps its rows, and lists and searches along it", async () => {
   const dbFile = path.join(home.home, ".config", "app.vellarion.desktop", "vellarion.db");
   const sqlite3 = (query) => JSON.parse(execFileSync("sqlite3", ["-json", dbFile, query], { encoding: "utf8" }) || "[]");
   const indexes = sqlite3("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'generations' AND sql IS NOT NULL");
   assert.deepEqual(indexes, [{ name: "generations_created_at" }]);
   const ids = sqlite3("SELECT id FROM generations ORDER BY created_at DESC").map((row) => row.id);
   assert.deepEqual(ids, idsOf("bird", "cat", "poem", "fox"));
-  for (const statement of [generations.LIST_GENERATIONS, generations.SEARCH_GENERATIONS]) {
-    const plan = sqlite3(`EXPLAIN QUERY PLAN ${statement}`).map((step) => step.detail);
+  // The app's own connection plans both statements along it.
+  for (const [statement, values] of [
+    [generations.LIST_GENERATIONS, [60, 0]],
+    [generations.SEARCH_GENERATIONS, ["cat", 60, 0]],
+  ]) {
+    const plan = (await sql("select", `EXPLAIN QUERY PLAN ${statement}`, values)).map((step) => step.detail);
     assert.deepEqual(plan, ["SCAN generations USING INDEX generations_created_at"], statement);
   }
 });
