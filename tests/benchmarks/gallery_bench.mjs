@@ -6,6 +6,7 @@
 // window (gallery_floor.mjs), in the same runs.
 //
 //   node tests/benchmarks/gallery_bench.mjs [runs]   (under xvfb-run)
+//   VELLARION_BASELINE=<another build of the app> adds it to the same runs.
 //
 // The database is written before the app starts, with the interface's own
 // CREATE TABLE statement (and nothing else), through the sqlite3 program; the
@@ -33,6 +34,10 @@ const verbose = Boolean(process.env.BENCH_VERBOSE);
 // frames cost by hiding or simplifying parts of it (the app is unchanged).
 const extraStyle = process.env.BENCH_STYLE ?? "";
 
+// The images' side in pixels; BENCH_IMAGE_SIZE=128 shows what images of
+// about the cards' size would take instead (what the engine decodes and
+// scales is then what a card shows).
+const IMAGE_SIZE = Number(process.env.BENCH_IMAGE_SIZE ?? 512);
 const RECORDS = 100_000;
 const FILES = 60;
 const QUERY_REPEATS = 20;
@@ -47,13 +52,13 @@ const STATEMENTS = {
   noMatch: [generations.SEARCH_GENERATIONS, ["zebra", PAGE, 0]],
 };
 
-// 60 PNGs of 512 x 512 (GStreamer's test pattern) and 100,000 rows, one a
+// 60 PNGs of 512 x 512 (GStreamer's test patterns) and 100,000 rows, one a
 // second, every seventh prompt holding "cat", every tenth record a text.
 function seed(home) {
   const outputs = path.join(home.documents, "Vellarion", "Outputs", "2026-01-01");
   mkdirSync(outputs, { recursive: true });
   for (let i = 0; i < FILES; i++) {
-    const pipeline = `videotestsrc num-buffers=1 pattern=${i % 25} ! video/x-raw,width=512,height=512 ! pngenc`;
+    const pipeline = `videotestsrc num-buffers=1 pattern=${i % 25} ! video/x-raw,width=${IMAGE_SIZE},height=${IMAGE_SIZE} ! pngenc`;
     const file = path.join(outputs, `img-${i}.png`);
     execFileSync("gst-launch-1.0", ["-q", ...pipeline.split(" "), "!", "filesink", `location=${file}`]);
   }
@@ -200,8 +205,9 @@ function frameStats(times) {
 
 // CPU time (ms) of the web process on the given display, by kind of thread:
 // the page's main thread, the compositor's software rasteriser (llvmpipe),
-// the image decoder, the painting workers, and all of them.
-const THREAD_KINDS = { WebKitWebProces: "main", "llvmpipe-": "rasteriser", ImageDecoder: "decoder", SkiaCPUWorker: "painter" };
+// the painting workers, and all of them (the image decoder's threads end
+// before the figure is read: their time is in the total only).
+const THREAD_KINDS = { WebKitWebProces: "main", "llvmpipe-": "rasteriser", SkiaCPUWorker: "painter" };
 const usedTicks = (stat) => {
   const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
   return Number(fields[11]) + Number(fields[12]);
@@ -246,7 +252,7 @@ async function openAndScroll(driver, display) {
 // The app: the gallery is opened first (on the first run the database gains
 // whatever the interface creates beside its table), then the statements go
 // through the bridge, then the grid scrolls.
-async function appOnce(home) {
+async function appOnce(home, binary) {
   const app = await launchApp(home, { binary });
   try {
     const { driver } = app;
@@ -290,64 +296,86 @@ async function floorOnce(home, bare, cards) {
 }
 
 if (!existsSync(binary)) throw new Error(`no app binary at ${binary} (set VELLARION_BINARY)`);
+// VELLARION_BASELINE names another build of the app, measured in the same
+// runs (interleaved) over a database of its own, seeded the same way.
+const baseline = process.env.VELLARION_BASELINE;
 const bare = buildBareWebview();
-const home = makeHome();
+const homes = [makeHome(), ...(baseline ? [makeHome()] : [])];
 try {
   const started = Date.now();
-  const { outputs, dbFile, cards } = seed(home);
-  console.log(`seeded ${RECORDS} records in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-  home.env.BARE_WEBVIEW_FILES = outputs;
-  const results = [];
+  const seeded = homes.map(seed);
+  const { outputs, cards } = seeded[0];
+  console.log(`seeded ${RECORDS} records in ${((Date.now() - started) / 1000 / homes.length).toFixed(1)} s`);
+  const programs = [
+    { name: binary, home: homes[0], dbFile: seeded[0].dbFile, binary },
+    ...(baseline ? [{ name: `baseline ${baseline}`, home: homes[1], dbFile: seeded[1].dbFile, binary: baseline }] : []),
+  ];
+  for (const home of homes) home.env.BARE_WEBVIEW_FILES = outputs;
+  const floors = [];
+  const results = programs.map(() => []);
   for (let run = 0; run < runs; run++) {
     // Each program on an X server of its own (see freshDisplay.mjs).
-    const floor = await withFreshDisplay(home.env, () => floorOnce(home, bare, cards));
-    const app = await withFreshDisplay(home.env, () => appOnce(home));
-    const database = databaseFigures(dbFile);
-    results.push({ floor, app, database });
-    if (verbose) console.log(JSON.stringify(results.at(-1)));
+    floors.push(await withFreshDisplay(homes[0].env, () => floorOnce(homes[0], bare, cards)));
+    if (verbose) console.log("floor", JSON.stringify(floors.at(-1)));
+    for (const [i, program] of programs.entries()) {
+      const app = await withFreshDisplay(program.home.env, () => appOnce(program.home, program.binary));
+      results[i].push({ ...app, database: databaseFigures(program.dbFile) });
+      if (verbose) console.log(program.name, JSON.stringify(results[i].at(-1)));
+    }
   }
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  const m = (pick) => median(results.map(pick));
   const ms = (x) => `${x.toFixed(1)} ms`;
-  console.log(`runs: ${runs}; window ${results[0].app.window}; medians over the runs`);
-  for (const [name, label] of [
-    ["list", `newest ${PAGE} of ${RECORDS}`],
-    ["search", `search "cat", newest ${PAGE}`],
-    ["noMatch", "search without a match"],
-  ]) {
-    const db = m((r) => r.database[name].median);
-    const through = m((r) => r.app.bridge[name].median);
-    console.log(
-      `${label}: in SQLite ${ms(db)} (p95 ${ms(m((r) => r.database[name].p95))}; plan: ` +
-        `${results.at(-1).database[name].plan.join(", ")}); through the bridge ${ms(through)} ` +
-        `(p95 ${ms(m((r) => r.app.bridge[name].p95))}), ${(through / db).toFixed(1)}x SQLite's`,
-    );
-  }
-  console.log(`the bridge's round trip (SELECT 1): ${ms(m((r) => r.app.bridge.roundTrip.median))}`);
-  const open = (pick) => {
-    const app = m((r) => pick(r.app.open));
-    const floor = m((r) => pick(r.floor.open));
-    return `${ms(app)} (${(app / floor).toFixed(2)}x the floor's ${ms(floor)})`;
-  };
-  console.log(
-    `Gallery click to the cards drawn ${open((o) => o.cards)}, to the visible images loaded ${open((o) => o.loaded)}, ` +
-      `to them painted ${open((o) => o.painted)}; ${results[0].app.open.images} images in view; ` +
-      `the app's runs: ${results.map((r) => r.app.open.painted.toFixed(0)).join(", ")} ms (the first with the database as seeded)`,
-  );
-  const cpu = (pick) =>
-    ["total", ...Object.values(THREAD_KINDS)].map((kind) => `${kind} ${m((r) => pick(r)[kind] ?? 0).toFixed(0)}`).join(", ");
-  console.log(`web process CPU ms from the click to painted, app: ${cpu((r) => r.app.open.cpu)}; floor: ${cpu((r) => r.floor.open.cpu)}`);
-  for (const [who, label] of [
-    ["app", "app"],
-    ["floor", "floor"],
-  ]) {
-    const s = (field) => m((r) => r[who].scroll[field]);
+  const f = (pick) => median(floors.map(pick));
+  const cpu = (pick, list) =>
+    ["total", ...Object.values(THREAD_KINDS)]
+      .map((kind) => `${kind} ${median(list.map((r) => pick(r)[kind] ?? 0)).toFixed(0)}`)
+      .join(", ");
+  const scrolling = (label, list) => {
+    const s = (field) => median(list.map((r) => r.scroll[field]));
     console.log(
       `scrolling, ${label}: frame median ${ms(s("median"))} (${(s("median") / FRAME_MS).toFixed(2)}x the 60 Hz frame), ` +
         `p95 ${ms(s("p95"))}, max ${ms(s("max"))}, dropped ${(s("dropped") * 100).toFixed(0)} %, ` +
-        `rows drawn ${s("rowsDrawn")} of 20; web process CPU ms a frame: ${cpu((r) => r[who].scroll.cpuPerFrame)}`,
+        `rows drawn ${s("rowsDrawn")} of 20; web process CPU ms a frame: ${cpu((r) => r.scroll.cpuPerFrame, list)}`,
     );
+  };
+  console.log(`runs: ${runs}; window ${results[0][0].window}; images of ${IMAGE_SIZE} x ${IMAGE_SIZE}; medians over the runs`);
+  console.log(
+    `floor: Gallery click to the cards drawn ${ms(f((r) => r.open.cards))}, to the visible images loaded ` +
+      `${ms(f((r) => r.open.loaded))}, to them painted ${ms(f((r) => r.open.painted))}; ` +
+      `web process CPU ms to painted: ${cpu((r) => r.open.cpu, floors)}`,
+  );
+  scrolling("floor", floors);
+  for (const [i, program] of programs.entries()) {
+    const list = results[i];
+    const m = (pick) => median(list.map(pick));
+    console.log(`== ${program.name}`);
+    for (const [name, label] of [
+      ["list", `newest ${PAGE} of ${RECORDS}`],
+      ["search", `search "cat", newest ${PAGE}`],
+      ["noMatch", "search without a match"],
+    ]) {
+      const db = m((r) => r.database[name].median);
+      const through = m((r) => r.bridge[name].median);
+      console.log(
+        `${label}: in SQLite ${ms(db)} (p95 ${ms(m((r) => r.database[name].p95))}; plan: ` +
+          `${list.at(-1).database[name].plan.join(", ")}); through the bridge ${ms(through)} ` +
+          `(p95 ${ms(m((r) => r.bridge[name].p95))}), ${(through / db).toFixed(1)}x SQLite's`,
+      );
+    }
+    console.log(`the bridge's round trip (SELECT 1): ${ms(m((r) => r.bridge.roundTrip.median))}`);
+    const open = (pick) => {
+      const app = m((r) => pick(r.open));
+      const floor = f((r) => pick(r.open));
+      return `${ms(app)} (${(app / floor).toFixed(2)}x the floor's)`;
+    };
+    console.log(
+      `Gallery click to the cards drawn ${open((o) => o.cards)}, to the visible images loaded ${open((o) => o.loaded)}, ` +
+        `to them painted ${open((o) => o.painted)}; ${list[0].open.images} images in view; runs: ` +
+        `${list.map((r) => r.open.painted.toFixed(0)).join(", ")} ms (the first with the database as seeded)`,
+    );
+    console.log(`web process CPU ms from the click to painted: ${cpu((r) => r.open.cpu, list)}`);
+    scrolling("app", list);
   }
 } finally {
-  home.remove();
+  for (const home of homes) home.remove();
 }
