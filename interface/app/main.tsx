@@ -1,3 +1,5 @@
+// First, before the router reads the location.
+import "./startPath";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
