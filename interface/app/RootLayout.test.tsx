@@ -95,6 +95,29 @@ describe("routes", () => {
   });
 });
 
+describe("toaster", () => {
+  it("comes once the first page has painted, showing a toast made before it", async () => {
+    answerShell();
+    const frames: FrameRequestCallback[] = [];
+    const paint = vi
+      .spyOn(window, "requestAnimationFrame")
+      .mockImplementation((callback) => frames.push(callback));
+    const { toast } = await import("sonner");
+    try {
+      await renderAt("/");
+      toast.success("Made early");
+      // Without a frame painted, the toaster is not there, though its chunk could be.
+      await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+      expect(document.querySelector("[data-sonner-toaster]")).toBeNull();
+      for (let frame = 0; frame < 2; frame++) act(() => frames.splice(0).forEach((run) => run(0)));
+      expect(await screen.findByText("Made early")).toBeTruthy();
+    } finally {
+      paint.mockRestore();
+      toast.dismiss();
+    }
+  });
+});
+
 describe("update dialog", () => {
   it.each([
     [

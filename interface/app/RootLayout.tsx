@@ -1,6 +1,7 @@
 import { Outlet } from "@tanstack/react-router";
 import { lazy, Suspense, useCallback, useMemo, useState, type CSSProperties } from "react";
 import { openChangelog } from "./changelog";
+import { useFirstPaintDone } from "./firstPaint";
 import { useFirstRenderMark } from "./firstRender";
 import { useSettingsStore } from "./settingsStore";
 import { useUiScale } from "./uiScale";
@@ -9,8 +10,8 @@ import { UpdateContext, type UpdateContextValue } from "./updates/UpdateContext"
 import { UpdateDialog } from "./updates/UpdateDialog";
 import { useUpdater } from "./updates/useUpdater";
 
-// Not needed for the first page: it loads after it and shows any toast made
-// before it mounted.
+// Not needed for the first page: it is fetched once that page has painted,
+// and shows any toast made before it mounted.
 const Toaster = lazy(() => import("sonner").then((m) => ({ default: m.Toaster })));
 
 // The toaster draws its own surface; point its colours at the theme's.
@@ -23,6 +24,7 @@ const toasterColours = {
 /** The frame every route renders inside. */
 export function RootLayout() {
   useFirstRenderMark();
+  const firstPaintDone = useFirstPaintDone();
   const uiScale = useSettingsStore((state) => state.uiScale);
   const lastSeenVersion = useSettingsStore((state) => state.lastSeenVersion);
   const setLastSeenVersion = useSettingsStore((state) => state.setLastSeenVersion);
@@ -65,14 +67,16 @@ export function RootLayout() {
           }}
         />
       )}
-      <Suspense>
-        <Toaster
-          position="bottom-right"
-          theme="dark"
-          style={toasterColours}
-          toastOptions={{ className: "bg-surface border-border text-text-body" }}
-        />
-      </Suspense>
+      {firstPaintDone && (
+        <Suspense>
+          <Toaster
+            position="bottom-right"
+            theme="dark"
+            style={toasterColours}
+            toastOptions={{ className: "bg-surface border-border text-text-body" }}
+          />
+        </Suspense>
+      )}
     </>
   );
 }

@@ -3,6 +3,7 @@ import "./startPath";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { afterFirstPaint } from "./firstPaint";
 import { prefetchLaterPages } from "./pages";
 import { router } from "./router";
 import "./styles.css";
@@ -25,8 +26,6 @@ if (rootElement) {
       // Two frames on, the first page has painted; a moment later (so that
       // its first frames are not held up) the rest is fetched and evaluated
       // in the background, and opening the canvas does not wait for it.
-      requestAnimationFrame(() =>
-        requestAnimationFrame(() => setTimeout(() => void prefetchLaterPages(), PREFETCH_DELAY_MS)),
-      );
+      afterFirstPaint(() => setTimeout(() => void prefetchLaterPages(), PREFETCH_DELAY_MS));
     });
 }
