@@ -16,6 +16,7 @@ import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { fileURLToPath } from "node:url";
 import { buildBareWebview } from "./bareWebview.mjs";
+import { withFreshDisplay } from "./freshDisplay.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -76,10 +77,15 @@ const marker = "#root main h1";
 // its later pages in the background by then.
 const restSeconds = 3;
 
+// Each launch on an X server of its own (see freshDisplay.mjs).
 async function once(binary, browserName, port) {
   const home = mkdtempSync(path.join(tmpdir(), "vellarion-bench-"));
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`, XDG_DATA_HOME: `${home}/.data`,
                 XDG_CACHE_HOME: `${home}/.cache` };
+  return withFreshDisplay(env, () => launchAndMeasure(binary, browserName, port, env));
+}
+
+async function launchAndMeasure(binary, browserName, port, env) {
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
   for (let i = 0; i < 100; i++) {
     try { if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break; } catch {}
@@ -94,8 +100,11 @@ async function once(binary, browserName, port) {
     await driver.wait(until.elementLocated(By.css(marker)), 30000, undefined, 5);
     // In the page's own clock too (from its navigation start), without the
     // driver's round trips.
-    const inPage = await driver.executeAsyncScript(
-      "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));",
+    // The page's first contentful paint, in its clock, is reported beside.
+    const { inPage, firstPaint } = await driver.executeAsyncScript(
+      `const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done({
+         inPage: performance.now(),
+         firstPaint: performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? null })));`,
     );
     const elapsed = performance.now() - started;
     await new Promise((r) => setTimeout(r, restSeconds * 1000));
@@ -107,7 +116,7 @@ async function once(binary, browserName, port) {
       webAnon: statusKiB(web, "RssAnon"),
     };
     await driver.quit().catch(() => {});
-    return { elapsed, inPage, memory };
+    return { elapsed, inPage, firstPaint, memory };
   } finally {
     driverProcess.kill();
   }
@@ -134,7 +143,8 @@ for (const [name] of programs) {
   const ratio = (pick) => (r(pick) / figure("bare", pick)).toFixed(2);
   console.log(
     `${name.padEnd(9)} painted ${r((x) => x.elapsed).toFixed(0)} ms (${ratio((x) => x.elapsed)}x), ` +
-      `in page ${r((x) => x.inPage).toFixed(0)} ms (${ratio((x) => x.inPage)}x); ` +
+      `in page ${r((x) => x.inPage).toFixed(0)} ms (${ratio((x) => x.inPage)}x), ` +
+      `first contentful paint ${r((x) => x.firstPaint).toFixed(0)} ms (${ratio((x) => x.firstPaint)}x); ` +
       `web process ${mib(r((x) => x.memory.web))} (${ratio((x) => x.memory.web)}x), ` +
       `anonymous ${mib(r((x) => x.memory.webAnon))} (${ratio((x) => x.memory.webAnon)}x); ` +
       `process tree ${mib(r((x) => x.memory.tree))} (${ratio((x) => x.memory.tree)}x)`,
