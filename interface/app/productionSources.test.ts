@@ -44,9 +44,12 @@ function importedModule(importer: string, specifier: string): string {
   return sourceModules.has(`${module}/index`) ? `${module}/index` : module;
 }
 
-// Static imports and re-exports, and the lazy imports of the chunks.
+// Static imports and re-exports, imports for their effect alone, and the
+// lazy imports of the chunks.
 function importsOf(path: string, text: string): string[] {
-  const specifiers = [...text.matchAll(/(?:from\s+|import\s*\(\s*)["'](\.{1,2}\/[^"']*)["']/g)];
+  const specifiers = [
+    ...text.matchAll(/(?:from\s+|import\s*\(\s*|import\s+)["'](\.{1,2}\/[^"']*)["']/g),
+  ];
   return specifiers.map((match) => importedModule(path, match[1]!));
 }
 
