@@ -32,30 +32,30 @@ export type NodeDataBase = {
   [key: string]: unknown;
 };
 
-export type GeneratorNodeDataBase = NodeDataBase & {
+export type GenerationNodeDataBase = NodeDataBase & {
   model?: ModelRef;
   inputs?: ModelInputs;
   lastSavedPath?: string | null;
 };
 
-export type ImageNodeData = GeneratorNodeDataBase & {
+export type ImageNodeData = GenerationNodeDataBase & {
   kind: "ImageNode";
   lastOutputUrl?: string | null;
 };
 
-export type VideoNodeData = GeneratorNodeDataBase & {
+export type VideoNodeData = GenerationNodeDataBase & {
   kind: "VideoNode";
   lastOutputUrl?: string | null;
   sourcePath?: string | null;
 };
 
-export type TextNodeData = GeneratorNodeDataBase & {
+export type TextNodeData = GenerationNodeDataBase & {
   kind: "TextNode";
   text?: string;
   textInputMode?: boolean;
 };
 
-export type AudioNodeData = GeneratorNodeDataBase & {
+export type AudioNodeData = GenerationNodeDataBase & {
   kind: "AudioNode";
   lastOutputUrl?: string | null;
   /** The voice the last voice-cloning run created. */
@@ -71,9 +71,9 @@ export type MediaUploadNodeData = NodeDataBase & {
   mediaUrl?: string | null;
 };
 
-export type GeneratorNodeData = ImageNodeData | VideoNodeData | TextNodeData | AudioNodeData;
+export type GenerationNodeData = ImageNodeData | VideoNodeData | TextNodeData | AudioNodeData;
 
-export type WorkflowNodeData = GeneratorNodeData | MediaUploadNodeData;
+export type WorkflowNodeData = GenerationNodeData | MediaUploadNodeData;
 
 /** Node data keys to write over a node's data (a shallow merge). */
 export type NodeDataPatch = Partial<Omit<NodeDataBase, "kind">> & Record<string, unknown>;

@@ -1,4 +1,4 @@
-import type { GeneratorNodeData } from "../../editor/types";
+import type { GenerationNodeData } from "../../editor/types";
 import { useVoiceLibraryStore } from "../../gallery/voiceLibraryStore";
 import type { ModelConfig, ModelInputs } from "../../models/modelConfig";
 import { isProviderModelRef, modelRefId, type ModelRef } from "../../models/modelRef";
@@ -41,7 +41,7 @@ const media = mediaRunRules("AudioNode", "audio", mediaNodeEndpoint);
  */
 export const audioRunRules: GenerationRunRules = {
   ...media,
-  startPatch: (_data: GeneratorNodeData, model) => (isVoiceCloneRef(model) ? noVoice : {}),
+  startPatch: (_data: GenerationNodeData, model) => (isVoiceCloneRef(model) ? noVoice : {}),
   afterWiredValues: placeVoiceId,
   finish: (result, { model }) => {
     const outcome = mediaOutcome(result);

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
-import type { GeneratorNodeData } from "../../editor/types";
+import type { GenerationNodeData } from "../../editor/types";
 import type { ModelConfig, ModelPreset } from "../../models/modelConfig";
 import type { ModelRef } from "../../models/modelRef";
 import { InputPortHandles } from "../InputPortHandles";
@@ -26,7 +26,7 @@ export type GenerationBodyContext = {
 
 export type GenerationNodeProps = {
   id: string;
-  data: GeneratorNodeData;
+  data: GenerationNodeData;
   selected: boolean;
   profile: GenerationNodeProfile;
   /** The kind's body: preview, player or text, drawn inside the bordered box. */
@@ -58,7 +58,7 @@ function panelVisibility(selected: boolean, hiddenShift: string, startShift: str
 }
 
 function bodyBorder(
-  data: GeneratorNodeData,
+  data: GenerationNodeData,
   selected: boolean,
   profile: GenerationNodeProfile,
 ): string {

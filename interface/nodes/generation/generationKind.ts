@@ -1,5 +1,5 @@
 import { isModelRef } from "../../editor/graph/nodeModelConfig";
-import type { GeneratorNodeData, NodeDataPatch } from "../../editor/types";
+import type { GenerationNodeData, NodeDataPatch } from "../../editor/types";
 import type { GenerationMediaType } from "../../gallery/autoSaveGeneration";
 import type { ModelConfig, ModelInputs } from "../../models/modelConfig";
 import type { ModelRef } from "../../models/modelRef";
@@ -20,7 +20,7 @@ export type RunContext = {
   /** The run's prompt, trimmed. */
   prompt: string;
   /** The node's data when the run started. */
-  data: GeneratorNodeData;
+  data: GenerationNodeData;
 };
 
 /** The auto-save of a run's output and what it writes back. */
@@ -32,7 +32,7 @@ export type OutputSave = {
    * only then are the saved paths written, so that an older run's late save
    * never replaces a newer run's output.
    */
-  stillShown: (data: GeneratorNodeData) => boolean;
+  stillShown: (data: GenerationNodeData) => boolean;
   savedPatch: (filePath: string) => NodeDataPatch;
 };
 
@@ -56,7 +56,7 @@ export type GenerationRunRules = {
   nodeKind: GeneratorNodeKind;
   mediaType: GenerationMediaType;
   /** More fields written when a run starts. */
-  startPatch?: (data: GeneratorNodeData, model: ModelRef) => NodeDataPatch;
+  startPatch?: (data: GenerationNodeData, model: ModelRef) => NodeDataPatch;
   /** Makes one value wired into a media port usable in the request (a URL). */
   prepareMediaValue: (value: UpstreamValue, tools: MediaPreparation) => Promise<string>;
   /** The kind's own request fields, placed before the wired values. */
@@ -73,7 +73,7 @@ export type GenerationRunRules = {
 };
 
 /** The node's model; a stored node without a usable one shows its kind's default. */
-export function nodeModel(data: GeneratorNodeData, nodeKind: GeneratorNodeKind): ModelRef {
+export function nodeModel(data: GenerationNodeData, nodeKind: GeneratorNodeKind): ModelRef {
   return isModelRef(data.model) ? data.model : defaultModelByNodeKind[nodeKind];
 }
 

@@ -1,4 +1,4 @@
-import type { GeneratorNodeData } from "../../editor/types";
+import type { GenerationNodeData } from "../../editor/types";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { applyPatch, sizePatchKeys } from "../../models/inputPatch";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
@@ -47,7 +47,7 @@ export function planModelSwitch(
 export function changeNodeModel(nodeId: string, rules: GenerationRunRules, value: string): void {
   const store = useWorkflowStore.getState();
   const data = store.nodes.find((node) => node.id === nodeId)?.data as
-    GeneratorNodeData | undefined;
+    GenerationNodeData | undefined;
   if (!data) return;
   const change = planModelSwitch(
     presetsByNodeKind[rules.nodeKind],

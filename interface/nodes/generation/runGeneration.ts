@@ -1,5 +1,5 @@
 import { useSettingsStore } from "../../app/settingsStore";
-import type { GeneratorNodeData, NodeDataPatch } from "../../editor/types";
+import type { GenerationNodeData, NodeDataPatch } from "../../editor/types";
 import { useWorkflowStore, type NodeRun } from "../../editor/workflowStore";
 import { autoSaveGeneration } from "../../gallery/autoSaveGeneration";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
@@ -44,9 +44,9 @@ export function needsPrompt(config: ModelConfig | undefined): boolean {
   return !config || config.ports.some((port) => port.key === "prompt");
 }
 
-function generatorData(nodeId: string): GeneratorNodeData | undefined {
+function generatorData(nodeId: string): GenerationNodeData | undefined {
   const data = useWorkflowStore.getState().nodes.find((node) => node.id === nodeId)?.data;
-  return data && isGeneratorNodeKind(data.kind) ? (data as GeneratorNodeData) : undefined;
+  return data && isGeneratorNodeKind(data.kind) ? (data as GenerationNodeData) : undefined;
 }
 
 function failureMessage(error: unknown): string {

@@ -1,7 +1,7 @@
 import { useUpdateNodeInternals } from "@xyflow/react";
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import { useSettingsStore } from "../../app/settingsStore";
-import type { GeneratorNodeData, WorkflowEdge, WorkflowNode } from "../../editor/types";
+import type { GenerationNodeData, WorkflowEdge, WorkflowNode } from "../../editor/types";
 import { useGraphRead } from "../../editor/useGraphRead";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
@@ -21,7 +21,7 @@ const noPorts: readonly ModelPort[] = [];
  * configuration and preset, the values wired into it, whether it may run,
  * and its run, cancel and model switch.
  */
-export function useGenerationNode(id: string, data: GeneratorNodeData, rules: GenerationRunRules) {
+export function useGenerationNode(id: string, data: GenerationNodeData, rules: GenerationRunRules) {
   const model = nodeModel(data, rules.nodeKind);
   const arrivals = useModelSchema(model);
   // Looked up again when a fetched description arrives.

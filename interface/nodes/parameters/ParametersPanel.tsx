@@ -3,7 +3,7 @@ import { memo, useCallback, useEffect, type ReactNode } from "react";
 import { Button } from "../../app/ui/button";
 import { icons } from "../../app/ui/icons";
 import { isModelRef } from "../../editor/graph/nodeModelConfig";
-import type { GeneratorNodeData, WorkflowNode } from "../../editor/types";
+import type { GenerationNodeData, WorkflowNode } from "../../editor/types";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { useVoiceLibraryStore } from "../../gallery/voiceLibraryStore";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
@@ -58,7 +58,7 @@ export function ParametersPanel() {
   return <ParametersCard nodeId={nodeId} data={data} />;
 }
 
-type CardProps = { nodeId: string; data: GeneratorNodeData };
+type CardProps = { nodeId: string; data: GenerationNodeData };
 
 const ParametersCard = memo(function ParametersCard({ nodeId, data }: CardProps) {
   const navigate = useNavigate();
@@ -125,7 +125,7 @@ function ParameterRows({ nodeId, data, model, onOpenLibrary }: RowsProps) {
   // Built on the inputs as they are at the moment of the change.
   const write = (next: (current: ModelInputs | undefined) => ModelInputs) => {
     const node = useWorkflowStore.getState().nodes.find((n) => n.id === nodeId);
-    const current = (node?.data as GeneratorNodeData | undefined)?.inputs;
+    const current = (node?.data as GenerationNodeData | undefined)?.inputs;
     updateNode(nodeId, { inputs: next(current) });
   };
   const store = (key: string, value: unknown) =>
