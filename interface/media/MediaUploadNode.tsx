@@ -63,7 +63,7 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
 
   return (
     <div
-      className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}
+      className={mergeClassNames(nodeHoverGroup, "stack-parts w-[17.5rem]")}
       onPointerEnter={hover.onPointerEnter}
     >
       {hover.held && (
@@ -88,7 +88,11 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
 
       <div
         className={mergeClassNames(
-          "relative min-h-[8.75rem] overflow-hidden rounded-2xl border bg-zinc-950",
+          "stack-parts min-h-[8.75rem] rounded-2xl border bg-zinc-950",
+          // The media and the progress bar are cut to the rounded corners;
+          // the bar is placed on the body.
+          (mediaUrl !== null || running) && "overflow-hidden",
+          running && "relative",
           selected ? "border-amber-500" : "border-zinc-800",
         )}
       >
@@ -116,7 +120,7 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
         )}
 
         {hover.held && (
-          <div className="absolute top-2 right-2 z-10 opacity-0 transition-opacity group-hover/node:opacity-100 starting:opacity-0">
+          <div className="m-2 self-start justify-self-end opacity-0 transition-opacity group-hover/node:opacity-100 starting:opacity-0">
             <Button
               variant="secondary"
               size="icon-xs"
@@ -133,7 +137,7 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
         )}
 
         {(mediaUrl === null || selected) && (
-          <div className="pointer-events-none absolute inset-0 z-10 flex items-center justify-center">
+          <div className="pointer-events-none flex items-center justify-center">
             <Button
               variant="secondary"
               size="sm"

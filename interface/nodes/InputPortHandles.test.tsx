@@ -23,7 +23,9 @@ describe("input-port handles", () => {
     expect(labels(container)).toEqual([]);
   });
 
-  it("places one handle per port, 36 px apart from 40 px, outside the left edge", () => {
+  // Where they land is a matter of layout, which the canvas's end-to-end
+  // test measures in the real app (tests/e2e/canvas.test.mjs).
+  it("draws one 24 px handle per port, in order, and one label each", () => {
     const ports = [port("prompt", "text"), port("image_url", "image"), port("video", "video")];
     const { container } = renderInsideNode(<InputPortHandles ports={ports} selected={false} />);
     const shown = handles(container);
@@ -32,22 +34,14 @@ describe("input-port handles", () => {
       "port:image_url",
       "port:video",
     ]);
-    // 40, 76 and 112 px at 16 px to the rem.
-    expect(shown.map((h) => h.style.top)).toEqual(["2.5rem", "4.75rem", "7rem"]);
     for (const handle of shown) {
-      expect(handle.style.left).toBe("-1.625rem");
       expect([handle.style.width, handle.style.height]).toEqual(["1.5rem", "1.5rem"]);
       expect(handle.style.transform).toBe("none");
       expect(dotOf(handle).className).toMatch(
         /\bsize-3\.5\b.*group-hover\/handle:size-\[1\.125rem\]/,
       );
     }
-    // Labels: 6 px above each handle, their right edge 34 px left of the node.
-    expect(labels(container).map((l) => [l.textContent, l.style.top, l.style.right])).toEqual([
-      ["PROMPT", "2.125rem", "calc(100% + 2.125rem)"],
-      ["IMAGE_URL", "4.375rem", "calc(100% + 2.125rem)"],
-      ["VIDEO", "6.625rem", "calc(100% + 2.125rem)"],
-    ]);
+    expect(labels(container).map((l) => l.textContent)).toEqual(["PROMPT", "IMAGE_URL", "VIDEO"]);
   });
 
   it.each([
@@ -100,15 +94,20 @@ describe("input-port handles", () => {
 
   it("shows labels while the node is selected, else only while the pointer is over the node", () => {
     const ports = [port("prompt", "text")];
+    const column = (container: HTMLElement) =>
+      container.querySelector<HTMLElement>("[data-port-labels]")!;
     const selected = renderInsideNode(<InputPortHandles ports={ports} selected />);
-    expect(labels(selected.container)[0]!.classList).toContain("opacity-100");
-    expect(labels(selected.container)[0]!.classList).not.toContain("opacity-0");
+    expect(column(selected.container).contains(labels(selected.container)[0]!)).toBe(true);
+    expect(column(selected.container).classList).toContain("opacity-100");
+    expect(column(selected.container).classList).not.toContain("hidden");
     selected.unmount();
 
     const idle = renderInsideNode(<InputPortHandles ports={ports} selected={false} />);
-    const label = labels(idle.container)[0]!;
-    expect(label.classList).toContain("opacity-0");
-    expect(label.classList).toContain("group-hover/node:opacity-100");
-    expect(label.classList).toContain("pointer-events-none");
+    const hidden = column(idle.container).classList;
+    expect(hidden).toContain("hidden");
+    expect(hidden).toContain("opacity-0");
+    expect(hidden).toContain("group-hover/node:flex");
+    expect(hidden).toContain("group-hover/node:opacity-100");
+    expect(hidden).toContain("pointer-events-none");
   });
 });

@@ -1,5 +1,5 @@
 import { Handle, Position } from "@xyflow/react";
-import { Fragment, memo } from "react";
+import { memo } from "react";
 import { mergeClassNames } from "../app/mergeClassNames";
 import type { ModelPort } from "../models/modelConfig";
 
@@ -8,14 +8,10 @@ const rem = (px: number) => `${px / 16}rem`;
 
 const FIRST_PORT_TOP_PX = 40;
 const PORT_SPACING_PX = 36;
+const HANDLE_SIZE_PX = 24;
 const HANDLE_OUTSET_PX = 26;
 const LABEL_OUTSET_PX = 34;
 const LABEL_RAISE_PX = 6;
-
-/** The top of the handle of the port at `index`, from the node's top. */
-export function inputHandleTop(index: number): string {
-  return rem(FIRST_PORT_TOP_PX + PORT_SPACING_PX * index);
-}
 
 type PortLook = { dot: string; label: string };
 
@@ -36,11 +32,13 @@ export function portLook(type: string, disabled: boolean): PortLook {
 }
 
 // Labels show while the node is selected, else while the pointer is over it.
-function labelVisibility(selected: boolean, disabled: boolean): string {
-  if (selected) return disabled ? "opacity-40" : "opacity-100";
-  return disabled
-    ? "opacity-0 group-hover/node:opacity-40"
-    : "opacity-0 group-hover/node:opacity-100";
+// Hidden, they have no box, so that a canvas of many nodes neither lays them
+// out nor paints them; they fade in whenever they appear and out before their
+// box goes.
+function labelsVisibility(selected: boolean): string {
+  return selected
+    ? "flex opacity-100 starting:opacity-0"
+    : "hidden opacity-0 group-hover/node:flex group-hover/node:opacity-100 starting:opacity-0";
 }
 
 export type InputPortHandlesProps = {
@@ -52,22 +50,31 @@ export type InputPortHandlesProps = {
 };
 
 /**
- * One input handle per port on the node's left edge, id "port:<key>", with
- * its label outside the node. Render inside the node's relatively placed
- * root, which carries `nodeHoverGroup`; a node whose ports change must ask
- * the canvas to measure its handles again (useUpdateNodeInternals).
+ * One input handle per port on the node's left edge, 36 px apart from 40 px
+ * down, id "port:<key>", with its label outside the node: its right end 34 px
+ * left of the node, its top 6 px above the handle's. Render as parts of the
+ * node's root, which lays its parts over one another (`stack-parts`) and
+ * carries `nodeHoverGroup`: handles and labels are two columns placed by
+ * their margins, not positioned, so that they are no paint layers of their
+ * own. A node whose ports change must ask the canvas to measure its handles
+ * again (useUpdateNodeInternals).
  */
 function InputPortHandlesComponent({ ports, selected, disabledKeys }: InputPortHandlesProps) {
   if (ports.length === 0) return null;
+  const isDisabled = (port: ModelPort) => disabledKeys?.has(port.key) ?? false;
+  // Neither column has a height of its own: they hang from their tops
+  // whatever the body's height, and leave the node's size to the body.
   return (
     <>
-      {ports.map((port, index) => {
-        const disabled = disabledKeys?.has(port.key) ?? false;
-        const look = portLook(port.type, disabled);
-        const top = inputHandleTop(index);
-        return (
-          <Fragment key={port.key}>
+      <div
+        className="h-0 self-start justify-self-start"
+        style={{ marginTop: rem(FIRST_PORT_TOP_PX), marginLeft: rem(-HANDLE_OUTSET_PX) }}
+      >
+        {ports.map((port, index) => {
+          const disabled = isDisabled(port);
+          return (
             <Handle
+              key={port.key}
               type="target"
               position={Position.Left}
               id={`port:${port.key}`}
@@ -75,15 +82,14 @@ function InputPortHandlesComponent({ ports, selected, disabledKeys }: InputPortH
               isConnectableStart={!disabled}
               isConnectableEnd={!disabled}
               className={mergeClassNames(
-                "group/handle flex! items-center justify-center rounded-full!",
+                "group/handle static! flex! items-center justify-center rounded-full!",
                 "border-0! bg-transparent!",
                 disabled && "opacity-40",
               )}
               style={{
-                top,
-                left: rem(-HANDLE_OUTSET_PX),
-                width: rem(24),
-                height: rem(24),
+                marginTop: index === 0 ? undefined : rem(PORT_SPACING_PX - HANDLE_SIZE_PX),
+                width: rem(HANDLE_SIZE_PX),
+                height: rem(HANDLE_SIZE_PX),
                 transform: "none",
               }}
             >
@@ -92,30 +98,46 @@ function InputPortHandlesComponent({ ports, selected, disabledKeys }: InputPortH
                 className={mergeClassNames(
                   "pointer-events-none block size-3.5 rounded-full border-2 bg-zinc-950 shadow-md",
                   "transition-[width,height] duration-150 group-hover/handle:size-[1.125rem]",
-                  look.dot,
+                  portLook(port.type, disabled).dot,
                 )}
               />
             </Handle>
+          );
+        })}
+      </div>
+      {/* As wide as the longest label, its right end beside the node's left edge; each label at its right. */}
+      <div
+        data-port-labels=""
+        className={mergeClassNames(
+          "pointer-events-none h-0 flex-col items-end self-start justify-self-end",
+          "transition-[opacity,display] transition-discrete duration-200",
+          labelsVisibility(selected),
+        )}
+        style={{
+          marginTop: rem(FIRST_PORT_TOP_PX - LABEL_RAISE_PX),
+          marginRight: `calc(100% + ${rem(LABEL_OUTSET_PX)})`,
+        }}
+      >
+        {ports.map((port) => {
+          const disabled = isDisabled(port);
+          return (
             <span
+              key={port.key}
               data-port-label=""
               className={mergeClassNames(
-                "pointer-events-none absolute text-[0.625rem] leading-none whitespace-nowrap",
-                "transition-opacity duration-200",
+                "shrink-0 text-[0.625rem] leading-none whitespace-nowrap",
                 port.required ? "font-semibold" : "font-medium",
-                look.label,
-                labelVisibility(selected, disabled),
+                portLook(port.type, disabled).label,
+                disabled && "opacity-40",
               )}
-              style={{
-                top: rem(FIRST_PORT_TOP_PX + PORT_SPACING_PX * index - LABEL_RAISE_PX),
-                right: `calc(100% + ${rem(LABEL_OUTSET_PX)})`,
-              }}
+              style={{ height: rem(PORT_SPACING_PX) }}
             >
               {port.label}
               {port.required && <span className="ml-0.5 text-red-500">*</span>}
             </span>
-          </Fragment>
-        );
-      })}
+          );
+        })}
+      </div>
     </>
   );
 }

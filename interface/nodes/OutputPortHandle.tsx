@@ -5,20 +5,20 @@ import { mergeClassNames } from "../app/mergeClassNames";
 /**
  * A node's one output, on its right edge: a 24 px box centred vertically,
  * 26 px beyond the edge, holding a dot whose ring has the given border
- * colour class (the node kind's colour).
+ * colour class (the node kind's colour). A part of the node's root, which
+ * lays its parts over one another (`stack-parts`): placed by its alignment
+ * and margin, not positioned, so that it is no paint layer of its own.
  */
 function OutputPortHandleComponent({ ringClassName }: { ringClassName: string }) {
   return (
     <Handle
       type="source"
       position={Position.Right}
-      className="group/handle flex! items-center justify-center rounded-full! border-0! bg-transparent!"
+      className="group/handle static! flex! items-center justify-center self-center justify-self-end rounded-full! border-0! bg-transparent!"
       style={{
-        top: "50%",
-        right: "-1.625rem",
+        marginRight: "-1.625rem",
         width: "1.5rem",
         height: "1.5rem",
-        marginTop: "-0.75rem",
         transform: "none",
       }}
     >

@@ -112,6 +112,59 @@ function waitUntilSettled(driver) {
     look();`);
 }
 
+// Where a node's handles and port labels are, in rem from the node's top left
+// (the canvas's zoom and the interface scale taken out), to 1/100 rem.
+async function portGeometry(driver, id) {
+  const { zoom } = await shownViewport(driver);
+  return driver.executeScript(
+    `const [id, zoom] = arguments;
+     const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) * zoom;
+     const node = document.querySelector(\`.react-flow__node[data-id="\${id}"]\`);
+     const frame = node.getBoundingClientRect();
+     const box = (element) => {
+       const r = element.getBoundingClientRect();
+       return [r.left - frame.left, r.top - frame.top, r.right - frame.left, r.bottom - frame.top]
+         .map((v) => Math.round((v / rem) * 100) / 100);
+     };
+     return {
+       size: [frame.width, frame.height].map((v) => Math.round((v / rem) * 100) / 100),
+       inputs: [...node.querySelectorAll(".react-flow__handle.target")].map(box),
+       output: box(node.querySelector(".react-flow__handle.source")),
+       labels: [...node.querySelectorAll("[data-port-label]")].map((label) => {
+         const [, top, right] = box(label);
+         return [label.textContent, top, right];
+       }),
+     };`,
+    id,
+    zoom,
+  );
+}
+
+// Input handles 24 px square, 36 px apart from 40 px down, 26 px out of the
+// left edge; labels ending 34 px left of the node, 6 px above their handle;
+// the output 24 px square, centred on the right edge's height, 26 px out.
+function assertPortGeometry(geometry, labels, scale) {
+  const near = (actual, expected, what) =>
+    assert.ok(Math.abs(actual - expected) <= 0.07, `${scale}: ${what} at ${actual} rem, not ${expected}`);
+  const [width, height] = geometry.size;
+  assert.equal(geometry.inputs.length, labels.length, scale);
+  geometry.inputs.forEach(([left, top, right, bottom], index) => {
+    near(left, -26 / 16, `input ${index}'s left`);
+    near(top, (40 + 36 * index) / 16, `input ${index}'s top`);
+    near(right - left, 1.5, `input ${index}'s width`);
+    near(bottom - top, 1.5, `input ${index}'s height`);
+  });
+  assert.deepEqual(geometry.labels.map(([text]) => text), labels, scale);
+  geometry.labels.forEach(([text, top, right], index) => {
+    near(top, geometry.inputs[index][1] - 6 / 16, `label ${text}'s top`);
+    near(right, -34 / 16, `label ${text}'s right end`);
+  });
+  const [left, top, right, bottom] = geometry.output;
+  near(right, width + 26 / 16, "the output's right");
+  near(right - left, 1.5, "the output's width");
+  near((top + bottom) / 2, height / 2, "the output's middle");
+}
+
 async function press(driver, key, ...modifiers) {
   let actions = driver.actions();
   for (const modifier of modifiers) actions = actions.keyDown(modifier);
@@ -488,6 +541,9 @@ test("at an interface scale of 150 % the page fills the window and nodes follow 
   await watchSaveBadge(driver);
   const text = await addByKey(driver, "t");
   await waitForSaveCycle(driver);
+  const textPorts = ["Prompt", "System Prompt", "Image", "Video", "Audio"];
+  // The text node is under the pointer, so its labels show.
+  assertPortGeometry(await portGeometry(driver, text.id), textPorts, "100 %");
 
   const canvasUrl = await driver.getCurrentUrl();
   await runInQuietPage(
@@ -520,6 +576,8 @@ test("at an interface scale of 150 % the page fills the window and nodes follow 
   assert.equal(layout.rootFont, "24px");
   assert.deepEqual(layout.page, layout.window);
   assert.deepEqual(layout.scroll, layout.window.slice(2));
+  await hoverNode(driver, text.id);
+  assertPortGeometry(await portGeometry(driver, text.id), textPorts, "150 %");
 
   await dragNodeBy(driver, image.id, -60, 120);
   const [moved] = await shownNodes(driver);

@@ -16,27 +16,29 @@ function AudioBody({ id, data, model }: { id: string; data: AudioNodeData; model
   const output = textOrNull(data.lastOutputUrl);
   const voiceId = textOrNull(data.voiceId);
   return (
-    <div
-      data-testid="audio-body"
-      className="relative flex min-h-[6.25rem] flex-col items-center justify-center gap-3 px-4 py-6"
-    >
+    <>
+      <div
+        data-testid="audio-body"
+        className="flex min-h-[6.25rem] flex-col items-center justify-center gap-3 px-4 py-6"
+      >
+        {output === null ? (
+          <EmptyPreview icon={icons.music} />
+        ) : (
+          <>
+            <AudioPlayer output={output} />
+            {isVoiceCloneRef(model) && voiceId !== null && (
+              <VoiceLine
+                nodeId={id}
+                voiceId={voiceId}
+                voiceName={textOrNull(data.voiceName)}
+                lastOutputUrl={output}
+              />
+            )}
+          </>
+        )}
+      </div>
       {textOrNull(data.lastSavedPath) !== null && <SavedMark className="text-orange-500" />}
-      {output === null ? (
-        <EmptyPreview icon={icons.music} />
-      ) : (
-        <>
-          <AudioPlayer output={output} />
-          {isVoiceCloneRef(model) && voiceId !== null && (
-            <VoiceLine
-              nodeId={id}
-              voiceId={voiceId}
-              voiceName={textOrNull(data.voiceName)}
-              lastOutputUrl={output}
-            />
-          )}
-        </>
-      )}
-    </div>
+    </>
   );
 }
 

@@ -42,17 +42,18 @@ export type GenerationNodeProps = {
 };
 
 // Shown while the node is selected, else while the pointer is over it.
-// Hidden panels are invisible too, so that a canvas of many nodes does not
-// paint them at every frame. A panel comes in from the hidden look when it
-// is first added, as it does on every later hover.
+// Hidden panels have no box at all, so that a canvas of many nodes neither
+// lays them out nor paints them. A panel comes in from the hidden look
+// whenever it appears (first added, or the pointer coming over the node),
+// and goes out to it before its box goes.
 function panelVisibility(selected: boolean, hiddenShift: string, startShift: string): string {
   const entrance = mergeClassNames("starting:opacity-0", startShift);
   return selected
-    ? mergeClassNames("visible translate-y-0 opacity-100", entrance)
+    ? mergeClassNames("flex translate-y-0 opacity-100", entrance)
     : mergeClassNames(
         hiddenShift,
-        "invisible opacity-0",
-        "group-hover/node:visible group-hover/node:translate-y-0 group-hover/node:opacity-100",
+        "hidden opacity-0",
+        "group-hover/node:flex group-hover/node:translate-y-0 group-hover/node:opacity-100",
         entrance,
       );
 }
@@ -93,18 +94,19 @@ export function GenerationNode({
 
   return (
     <div
-      className={mergeClassNames(nodeHoverGroup, "relative w-[17.5rem]")}
+      className={mergeClassNames(nodeHoverGroup, "stack-parts w-[17.5rem]")}
       onPointerEnter={hover.onPointerEnter}
     >
       {/* Keeps the node hovered while the pointer crosses to its floating panels. */}
-      <div aria-hidden className="absolute -inset-6" />
+      <div aria-hidden className="-m-6" />
 
       {hover.held && (
         <div
           data-node-header=""
           className={mergeClassNames(
-            "custom-drag-handle absolute right-0 bottom-full left-0 mb-2 flex items-center gap-2 rounded-lg",
-            "border border-white/10 bg-zinc-900 px-3 py-1.5 text-xs transition-[opacity,translate,visibility] duration-200",
+            "custom-drag-handle absolute right-0 bottom-full left-0 mb-2 items-center gap-2 rounded-lg",
+            "border border-white/10 bg-zinc-900 px-3 py-1.5 text-xs",
+            "transition-[opacity,translate,display] transition-discrete duration-200",
             panelVisibility(selected, "-translate-y-1", "starting:-translate-y-1"),
           )}
         >
@@ -124,9 +126,10 @@ export function GenerationNode({
         <div
           data-node-body=""
           className={mergeClassNames(
-            "relative rounded-2xl border bg-surface-node",
-            // The progress bar is cut to the rounded corners while it shows.
-            node.running && "overflow-hidden",
+            "stack-parts rounded-2xl border bg-surface-node",
+            // The progress bar is placed on the body and cut to its rounded
+            // corners while it shows.
+            node.running && "relative overflow-hidden",
             bodyBorder(data, selected, profile),
             bodyClassName,
           )}
@@ -150,8 +153,9 @@ export function GenerationNode({
         <div
           data-node-controls=""
           className={mergeClassNames(
-            "nodrag nopan absolute top-full right-0 left-0 z-10 mt-2 flex flex-col gap-2 rounded-xl",
-            "border border-white/10 bg-zinc-900 p-2 transition-[opacity,translate,visibility] duration-200",
+            "nodrag nopan absolute top-full right-0 left-0 z-10 mt-2 flex-col gap-2 rounded-xl",
+            "border border-white/10 bg-zinc-900 p-2",
+            "transition-[opacity,translate,display] transition-discrete duration-200",
             panelVisibility(selected, "translate-y-1", "starting:translate-y-1"),
           )}
           onPointerDown={stopPointerDown}

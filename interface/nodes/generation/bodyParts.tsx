@@ -28,32 +28,33 @@ export function textOrNull(value: unknown): string | null {
  * The picture area of an image or video body: its aspect ratio, over a
  * faint checkerboard. It rounds itself to the body's corners, so that the
  * body need not clip what it holds (clipping to rounded corners is costly
- * to paint on a canvas of many nodes).
+ * to paint on a canvas of many nodes). The checkerboard is its own
+ * background and nothing in it is positioned, so that the area is no
+ * paint layer of its own (see `stack-parts`); `positioned` places it for a
+ * part laid over its media.
  */
 export function PreviewArea({
   aspectRatio,
+  positioned = false,
   children,
   ...props
-}: ComponentProps<"div"> & { aspectRatio: string }) {
+}: ComponentProps<"div"> & { aspectRatio: string; positioned?: boolean }) {
   return (
     <div
       {...props}
-      className="relative flex w-full items-center justify-center rounded-[inherit]"
-      style={{ aspectRatio }}
+      className={mergeClassNames(
+        "flex w-full items-center justify-center rounded-[inherit]",
+        positioned && "relative",
+      )}
+      style={{ aspectRatio, ...checkerboard }}
     >
-      <div
-        aria-hidden
-        className="pointer-events-none absolute inset-0 rounded-[inherit]"
-        style={checkerboard}
-      />
       {children}
     </div>
   );
 }
 
 /** A picture or clip filling the preview's width, kept within its box. */
-export const previewMediaClass =
-  "relative block h-auto max-h-full w-full rounded-[inherit] object-contain";
+export const previewMediaClass = "block h-auto max-h-full w-full rounded-[inherit] object-contain";
 
 /** The mark at the top left while the output is saved (emerald unless the kind says). */
 export function SavedMark({ className = "text-emerald-400" }: { className?: string }) {
@@ -62,7 +63,10 @@ export function SavedMark({ className = "text-emerald-400" }: { className?: stri
     <span
       data-testid="saved-mark"
       title="Saved"
-      className={mergeClassNames("pointer-events-none absolute top-2 left-2 z-10", className)}
+      className={mergeClassNames(
+        "pointer-events-none m-2 self-start justify-self-start",
+        className,
+      )}
     >
       <Check className="size-4" />
     </span>
@@ -71,12 +75,13 @@ export function SavedMark({ className = "text-emerald-400" }: { className?: stri
 
 /**
  * The row of round buttons at the top right, shown while the node is
- * hovered; only once the node holds its hover-only content.
+ * hovered; only once the node holds its hover-only content. Hidden, it has
+ * no box; it fades in whenever it appears and out before its box goes.
  */
 export function HoverButtons({ children }: { children: ReactNode }) {
   if (!useHoverContentHeld()) return null;
   return (
-    <div className="invisible absolute top-2 right-2 z-10 flex gap-1.5 opacity-0 transition-[opacity,visibility] duration-200 group-hover/node:visible group-hover/node:opacity-100 starting:opacity-0">
+    <div className="m-2 hidden gap-1.5 self-start justify-self-end opacity-0 transition-[opacity,display] transition-discrete duration-200 group-hover/node:flex group-hover/node:opacity-100 starting:opacity-0">
       {children}
     </div>
   );
@@ -111,10 +116,10 @@ export function RoundButton({
   );
 }
 
-/** The large faint icon of a body with nothing to show. */
+/** The large faint icon of a body with nothing to show, in the middle of the part it fills. */
 export function EmptyPreview({ icon: Icon }: { icon: IconComponent }) {
   return (
-    <div className="absolute inset-0 flex items-center justify-center">
+    <div className="flex items-center justify-center self-stretch">
       <Icon className="size-12 text-zinc-400/30" />
     </div>
   );

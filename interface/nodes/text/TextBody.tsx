@@ -2,7 +2,7 @@ import { memo, useCallback, useEffect, useRef, useState, type ChangeEvent } from
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { icons } from "../../app/ui/icons";
 import { useWorkflowStore } from "../../editor/workflowStore";
-import { EmptyPreview, HoverButtons, RoundButton, SavedMark } from "../generation/bodyParts";
+import { HoverButtons, RoundButton, SavedMark } from "../generation/bodyParts";
 import type { UpstreamPreview } from "../generation/collectUpstreamInputs";
 import { PreviewThumbnails } from "../generation/PreviewThumbnails";
 import { keepCaret } from "../generation/promptText";
@@ -59,6 +59,7 @@ function TextBodyComponent({
   const words = countWords(text);
   const hasText = text !== "";
   const CopyIcon = copied ? icons.check : icons.clipboard;
+  const TypeIcon = icons.type;
 
   return (
     <>
@@ -72,19 +73,22 @@ function TextBodyComponent({
           onChange={textInputMode ? onType : undefined}
           onWheel={(event) => event.stopPropagation()}
           className={mergeClassNames(
-            // Below the saved mark and the hover buttons, above the word count.
-            "nowheel custom-scrollbar absolute inset-0 block size-full resize-none bg-transparent px-4 pt-9 pb-10",
+            // Below the saved mark, the hover buttons and the word count, which follow it.
+            "nowheel custom-scrollbar block size-full resize-none bg-transparent px-4 pt-9 pb-10",
             "text-xs leading-5 text-zinc-200 outline-none placeholder:text-zinc-600",
             !textInputMode && "cursor-text",
           )}
         />
       ) : (
-        <>
-          <EmptyPreview icon={icons.type} />
-          <p className="pointer-events-none absolute inset-x-0 top-1/2 mt-10 text-center text-xs text-zinc-500">
+        // The icon in the middle, the text 2.5rem below the middle.
+        <div className="grid grid-rows-2">
+          <div className="col-start-1 row-span-2 row-start-1 flex items-center justify-center">
+            <TypeIcon className="size-12 text-zinc-400/30" />
+          </div>
+          <p className="pointer-events-none col-start-1 row-start-2 mt-10 self-start text-center text-xs text-zinc-500">
             {EMPTY_OUTPUT_TEXT}
           </p>
-        </>
+        </div>
       )}
       <PreviewThumbnails previews={previews} imageAlt={(n) => `Reference ${n}`} />
       <HoverButtons>
@@ -105,7 +109,7 @@ function TextBodyComponent({
       {hasText && (
         <span
           data-testid="word-count"
-          className="pointer-events-none absolute right-2 bottom-2 z-10 rounded-full bg-black/60 px-2 py-0.5 text-[0.625rem] text-zinc-300"
+          className="pointer-events-none m-2 self-end justify-self-end rounded-full bg-black/60 px-2 py-0.5 text-[0.625rem] text-zinc-300"
         >
           {formatWordCount(words)}
         </span>

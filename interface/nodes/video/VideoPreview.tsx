@@ -41,6 +41,7 @@ export function VideoPreview({ data, preset, previews }: VideoPreviewProps) {
       <PreviewArea
         data-testid="video-preview"
         aspectRatio={previewAspectRatio(preset, data.inputs)}
+        positioned={src !== null}
       >
         {src !== null ? (
           <>
