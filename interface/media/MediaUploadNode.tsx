@@ -120,7 +120,7 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
         )}
 
         {hover.held && (
-          <div className="m-2 self-start justify-self-end opacity-0 transition-opacity group-hover/node:opacity-100 starting:opacity-0">
+          <div className="z-10 m-2 self-start justify-self-end opacity-0 transition-opacity group-hover/node:opacity-100 starting:opacity-0">
             <Button
               variant="secondary"
               size="icon-xs"
@@ -137,7 +137,12 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
         )}
 
         {(mediaUrl === null || selected) && (
-          <div className="pointer-events-none flex items-center justify-center">
+          <div
+            className={mergeClassNames(
+              "pointer-events-none flex items-center justify-center",
+              mediaUrl !== null && "z-10",
+            )}
+          >
             <Button
               variant="secondary"
               size="sm"

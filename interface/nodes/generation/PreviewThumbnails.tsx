@@ -20,7 +20,7 @@ export type PreviewThumbnailsProps = {
 function PreviewThumbnailsComponent({ previews, imageAlt }: PreviewThumbnailsProps) {
   if (previews.length === 0) return null;
   return (
-    <div className="pointer-events-none m-2 flex gap-1 self-end justify-self-start">
+    <div className="pointer-events-none z-10 m-2 flex gap-1 self-end justify-self-start">
       {previews.slice(0, MAX_THUMBNAILS).map((preview, index) => (
         <div
           key={preview.edgeId}

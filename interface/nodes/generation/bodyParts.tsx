@@ -64,7 +64,7 @@ export function SavedMark({ className = "text-emerald-400" }: { className?: stri
       data-testid="saved-mark"
       title="Saved"
       className={mergeClassNames(
-        "pointer-events-none m-2 self-start justify-self-start",
+        "pointer-events-none z-10 m-2 self-start justify-self-start",
         className,
       )}
     >
@@ -81,7 +81,7 @@ export function SavedMark({ className = "text-emerald-400" }: { className?: stri
 export function HoverButtons({ children }: { children: ReactNode }) {
   if (!useHoverContentHeld()) return null;
   return (
-    <div className="m-2 hidden gap-1.5 self-start justify-self-end opacity-0 transition-[opacity,display] transition-discrete duration-200 group-hover/node:flex group-hover/node:opacity-100 starting:opacity-0">
+    <div className="z-10 m-2 hidden gap-1.5 self-start justify-self-end opacity-0 transition-[opacity,display] transition-discrete duration-200 group-hover/node:flex group-hover/node:opacity-100 starting:opacity-0">
       {children}
     </div>
   );

@@ -109,7 +109,7 @@ function TextBodyComponent({
       {hasText && (
         <span
           data-testid="word-count"
-          className="pointer-events-none m-2 self-end justify-self-end rounded-full bg-black/60 px-2 py-0.5 text-[0.625rem] text-zinc-300"
+          className="pointer-events-none z-10 m-2 self-end justify-self-end rounded-full bg-black/60 px-2 py-0.5 text-[0.625rem] text-zinc-300"
         >
           {formatWordCount(words)}
         </span>
