@@ -149,16 +149,25 @@ async function importFalModel(kind, query, endpointId) {
   await (await driver.findElement(By.css("button[title='Add Node']"))).click();
   await clickText(driver, "Import Model from Fal", { tag: "span" });
   await (await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 10000)).sendKeys(query);
-  const card = await driver.wait(
+  // The card of the search's own answer: the first page, drawn before it, is replaced.
+  await driver.wait(() => registry.searches().some((r) => r.query.q === query), 10000, "no search was made");
+  await driver.wait(
     async () => {
       const cards = await driver.findElements(By.xpath(`//*[@role='dialog']//button[.//span[.='${endpointId}']]`));
       const all = await driver.findElements(By.css("[role='dialog'] button span.truncate"));
-      return all.length === 1 && cards[0];
+      if (all.length !== 1 || !cards[0]) return false;
+      try {
+        await cards[0].click();
+        return true;
+      } catch (error) {
+        // Drawn again between the look and the click (the answer arriving): look again.
+        if (error.name === "StaleElementReferenceError") return false;
+        throw error;
+      }
     },
     10000,
     `the search did not narrow the list to ${endpointId}`,
   );
-  await card.click();
   await waitUntilGone(driver, By.css("[role='dialog']"), 10000);
   return canvas.newNode(kind, before);
 }
