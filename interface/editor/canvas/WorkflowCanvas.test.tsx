@@ -182,8 +182,8 @@ describe("the canvas page", () => {
     await waitFor(() => expect(nodeIds()).toEqual([]));
   });
 
-  test("with the image viewer open over the selected node, keys change nothing; after Escape, Delete removes it", async () => {
-    const user = userEvent.setup();
+  // The canvas with the image node showing an output, and that node's element.
+  async function openWithShownImage() {
     const shown = {
       ...imageNode,
       // jsdom measures nothing; a node without a size stays hidden.
@@ -193,12 +193,15 @@ describe("the canvas page", () => {
     useProjectStore.setState({ projects: [project("p1", "Plan", [shown, textNode])] });
     renderCanvasPage();
     await findNodeTitles("First image");
+    return document.querySelector<HTMLElement>(`.react-flow__node[data-id="${imageNode.id}"]`)!;
+  }
+
+  test("with the image viewer open over the selected node, keys change nothing; after Escape, Delete removes it", async () => {
+    const user = userEvent.setup();
+    const node = await openWithShownImage();
     // A step to undo.
     fireEvent.keyDown(window, { key: "v", code: "KeyV" });
     const before = nodeIds();
-    const node = document.querySelector<HTMLElement>(
-      `.react-flow__node[data-id="${imageNode.id}"]`,
-    )!;
 
     // The node's "Fullscreen" button selects the node as it opens the viewer.
     await user.click(within(node).getByRole("button", { name: "Fullscreen" }));
@@ -221,18 +224,8 @@ describe("the canvas page", () => {
 
   test("with a node's menu open over the selected node, Delete and a node letter change nothing", async () => {
     const user = userEvent.setup();
-    const shown = {
-      ...imageNode,
-      measured: { width: 280, height: 300 },
-      data: { ...imageNode.data, lastOutputUrl: "/o/a.png" },
-    };
-    useProjectStore.setState({ projects: [project("p1", "Plan", [shown, textNode])] });
-    renderCanvasPage();
-    await findNodeTitles("First image");
+    const node = await openWithShownImage();
     const before = nodeIds();
-    const node = document.querySelector<HTMLElement>(
-      `.react-flow__node[data-id="${imageNode.id}"]`,
-    )!;
     fireEvent.click(node);
     expect(useWorkflowStore.getState().nodes.find((n) => n.selected)?.id).toBe(imageNode.id);
 
