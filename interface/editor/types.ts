@@ -1,12 +1,12 @@
 import type { Edge, Node } from "@xyflow/react";
 import type { ModelRef } from "../models/modelRef";
 import type { ModelInputs, OutputType, PortType } from "../models/modelConfig";
-import type { GeneratorNodeKind } from "../models/nodeKinds";
+import type { GenerationNodeKind } from "../models/nodeKinds";
 
-export type { GeneratorNodeKind, PortType };
+export type { GenerationNodeKind, PortType };
 
 /** The node types of the canvas; a node's `type` equals its data's `kind`. */
-export type WorkflowNodeKind = GeneratorNodeKind | "MediaUploadNode";
+export type WorkflowNodeKind = GenerationNodeKind | "MediaUploadNode";
 
 /** What a node delivers; "media" is no particular type and matches every port. */
 export type NodeOutputType = PortType | "media";

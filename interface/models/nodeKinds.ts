@@ -1,13 +1,13 @@
 /** The node types that run a model, each with its own catalogue. */
-export type GeneratorNodeKind = "ImageNode" | "VideoNode" | "TextNode" | "AudioNode";
+export type GenerationNodeKind = "ImageNode" | "VideoNode" | "TextNode" | "AudioNode";
 
-export const generatorNodeKinds: readonly GeneratorNodeKind[] = [
+export const generationNodeKinds: readonly GenerationNodeKind[] = [
   "ImageNode",
   "VideoNode",
   "TextNode",
   "AudioNode",
 ];
 
-export function isGeneratorNodeKind(value: unknown): value is GeneratorNodeKind {
-  return typeof value === "string" && (generatorNodeKinds as readonly string[]).includes(value);
+export function isGenerationNodeKind(value: unknown): value is GenerationNodeKind {
+  return typeof value === "string" && (generationNodeKinds as readonly string[]).includes(value);
 }

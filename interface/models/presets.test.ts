@@ -4,7 +4,7 @@ import { textCatalogue } from "./catalogue/textCatalogue";
 import { videoCatalogue } from "./catalogue/videoCatalogue";
 import type { ModelPreset } from "./modelConfig";
 import { modelRefId, sameModelRef, type ModelRef } from "./modelRef";
-import { generatorNodeKinds } from "./nodeKinds";
+import { generationNodeKinds } from "./nodeKinds";
 import { defaultModelByNodeKind, findPreset, presetsByNodeKind, toPreset } from "./presets";
 
 describe("presets by node kind", () => {
@@ -20,9 +20,9 @@ describe("presets by node kind", () => {
   });
 
   it("lists every curated model once, its default in its own kind's catalogue", () => {
-    const listed = generatorNodeKinds.flatMap((kind) => presetsByNodeKind[kind]);
+    const listed = generationNodeKinds.flatMap((kind) => presetsByNodeKind[kind]);
     expect(listed.map((p) => p.model)).toEqual(modelCatalogue.map((e) => e.model));
-    for (const kind of generatorNodeKinds) {
+    for (const kind of generationNodeKinds) {
       expect(findPreset(presetsByNodeKind[kind], defaultModelByNodeKind[kind])).toBeDefined();
     }
   });

@@ -4,7 +4,7 @@ import { textCatalogue } from "./catalogue/textCatalogue";
 import { videoCatalogue } from "./catalogue/videoCatalogue";
 import type { ModelConfig, ModelPreset } from "./modelConfig";
 import { sameModelIgnoringVersion, sameModelRef, type ModelRef } from "./modelRef";
-import type { GeneratorNodeKind } from "./nodeKinds";
+import type { GenerationNodeKind } from "./nodeKinds";
 
 export function toPreset(config: ModelConfig): ModelPreset {
   return {
@@ -15,28 +15,28 @@ export function toPreset(config: ModelConfig): ModelPreset {
   };
 }
 
-const cataloguesByNodeKind: Record<GeneratorNodeKind, readonly ModelConfig[]> = {
+const cataloguesByNodeKind: Record<GenerationNodeKind, readonly ModelConfig[]> = {
   ImageNode: imageCatalogue,
   VideoNode: videoCatalogue,
   TextNode: textCatalogue,
   AudioNode: audioCatalogue,
 };
 
-export const presetsByNodeKind: Record<GeneratorNodeKind, readonly ModelPreset[]> = {
+export const presetsByNodeKind: Record<GenerationNodeKind, readonly ModelPreset[]> = {
   ImageNode: imageCatalogue.map(toPreset),
   VideoNode: videoCatalogue.map(toPreset),
   TextNode: textCatalogue.map(toPreset),
   AudioNode: audioCatalogue.map(toPreset),
 };
 
-function firstModel(kind: GeneratorNodeKind): ModelRef {
+function firstModel(kind: GenerationNodeKind): ModelRef {
   const first = cataloguesByNodeKind[kind][0];
   if (!first) throw new Error(`The ${kind} catalogue is empty`);
   return first.model;
 }
 
 /** The model a new node of each kind starts with. */
-export const defaultModelByNodeKind: Record<GeneratorNodeKind, ModelRef> = {
+export const defaultModelByNodeKind: Record<GenerationNodeKind, ModelRef> = {
   ImageNode: firstModel("ImageNode"),
   VideoNode: firstModel("VideoNode"),
   TextNode: firstModel("TextNode"),

@@ -1,9 +1,9 @@
-import { generatorNodeKinds } from "../../models/nodeKinds";
+import { generationNodeKinds } from "../../models/nodeKinds";
 import type { WorkflowNodeKind } from "../types";
 
 /** The node kinds the canvas can create, in the order of the node catalogue. */
 export const canvasNodeKinds: readonly WorkflowNodeKind[] = [
-  ...generatorNodeKinds,
+  ...generationNodeKinds,
   "MediaUploadNode",
 ];
 

@@ -1,5 +1,5 @@
 import type { Connection } from "@xyflow/react";
-import { isGeneratorNodeKind } from "../../models/nodeKinds";
+import { isGenerationNodeKind } from "../../models/nodeKinds";
 import { nodeModelConfig } from "../graph/nodeModelConfig";
 import { nodeOutputType } from "../graph/nodeOutputType";
 import { firstCompatiblePort } from "../graph/portCompatibility";
@@ -74,7 +74,7 @@ export function quickAddEdge(
   sourceId: string,
   newNode: WorkflowNode,
 ): WorkflowEdge | null {
-  if (!isGeneratorNodeKind(newNode.data.kind)) return null;
+  if (!isGenerationNodeKind(newNode.data.kind)) return null;
   const config = nodeModelConfig(newNode.data);
   if (!config) return null;
   const outputType = sourceNode ? nodeOutputType(sourceNode.data) : "media";

@@ -1,5 +1,5 @@
 import type { XYPosition } from "@xyflow/react";
-import type { GeneratorNodeKind, WorkflowNode, WorkflowNodeKind } from "../types";
+import type { GenerationNodeKind, WorkflowNode, WorkflowNodeKind } from "../types";
 import { defaultNodeData } from "./defaultNodeData";
 import { idsOf, uniqueTimedId } from "./timedIds";
 
@@ -19,7 +19,7 @@ export function createCanvasNode(
 }
 
 /** The generator kind that shows a model of this output type. */
-export function nodeKindForOutputType(outputType: unknown): GeneratorNodeKind {
+export function nodeKindForOutputType(outputType: unknown): GenerationNodeKind {
   switch (outputType) {
     case "video":
       return "VideoNode";

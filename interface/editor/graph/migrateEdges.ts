@@ -1,4 +1,4 @@
-import { isGeneratorNodeKind } from "../../models/nodeKinds";
+import { isGenerationNodeKind } from "../../models/nodeKinds";
 import type { WorkflowEdge, WorkflowNode } from "../types";
 import { readKind } from "./nodeData";
 import { hasModelKey, nodeModelConfig } from "./nodeModelConfig";
@@ -8,7 +8,7 @@ import { portTypeForHandle } from "./portTypeForHandle";
 // "refs" handle: they go to the model's first port.
 function assignMissingHandle(edge: WorkflowEdge, target: WorkflowNode | undefined): WorkflowEdge {
   if (edge.targetHandle && edge.targetHandle !== "refs") return edge;
-  if (!target || !isGeneratorNodeKind(readKind(target.data))) return edge;
+  if (!target || !isGenerationNodeKind(readKind(target.data))) return edge;
   if (!hasModelKey(target.data)) return edge;
   const first = nodeModelConfig(target.data)?.ports[0];
   return first ? { ...edge, targetHandle: `port:${first.key}` } : edge;

@@ -3,7 +3,7 @@ import type { GenerationNodeData, NodeDataPatch } from "../../editor/types";
 import type { GenerationMediaType } from "../../gallery/autoSaveGeneration";
 import type { ModelConfig, ModelInputs } from "../../models/modelConfig";
 import type { ModelRef } from "../../models/modelRef";
-import type { GeneratorNodeKind } from "../../models/nodeKinds";
+import type { GenerationNodeKind } from "../../models/nodeKinds";
 import { defaultModelByNodeKind } from "../../models/presets";
 import type { FalQueueStatus, FalRunResult } from "../fal/FalRunner";
 import { mayUploadValue, notAMediaFileMessage } from "../fal/localFile";
@@ -53,7 +53,7 @@ export type MediaPreparation = {
  * shared. The text and audio nodes give their own rules here.
  */
 export type GenerationRunRules = {
-  nodeKind: GeneratorNodeKind;
+  nodeKind: GenerationNodeKind;
   mediaType: GenerationMediaType;
   /** More fields written when a run starts. */
   startPatch?: (data: GenerationNodeData, model: ModelRef) => NodeDataPatch;
@@ -73,7 +73,7 @@ export type GenerationRunRules = {
 };
 
 /** The node's model; a stored node without a usable one shows its kind's default. */
-export function nodeModel(data: GenerationNodeData, nodeKind: GeneratorNodeKind): ModelRef {
+export function nodeModel(data: GenerationNodeData, nodeKind: GenerationNodeKind): ModelRef {
   return isModelRef(data.model) ? data.model : defaultModelByNodeKind[nodeKind];
 }
 
@@ -116,7 +116,7 @@ export function mediaOutcome(result: FalRunResult): RunOutcome {
 
 /** The run rules of a node that outputs a medium. */
 export function mediaRunRules(
-  nodeKind: GeneratorNodeKind,
+  nodeKind: GenerationNodeKind,
   mediaType: GenerationMediaType,
   chooseEndpoint: (choice: EndpointChoice) => string,
 ): GenerationRunRules {

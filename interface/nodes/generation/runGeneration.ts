@@ -5,7 +5,7 @@ import { autoSaveGeneration } from "../../gallery/autoSaveGeneration";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
 import type { ModelConfig } from "../../models/modelConfig";
 import { modelRefId } from "../../models/modelRef";
-import { isGeneratorNodeKind } from "../../models/nodeKinds";
+import { isGenerationNodeKind } from "../../models/nodeKinds";
 import { findPreset, presetsByNodeKind } from "../../models/presets";
 import {
   falEndpointOf,
@@ -44,9 +44,9 @@ export function needsPrompt(config: ModelConfig | undefined): boolean {
   return !config || config.ports.some((port) => port.key === "prompt");
 }
 
-function generatorData(nodeId: string): GenerationNodeData | undefined {
+function generationData(nodeId: string): GenerationNodeData | undefined {
   const data = useWorkflowStore.getState().nodes.find((node) => node.id === nodeId)?.data;
-  return data && isGeneratorNodeKind(data.kind) ? (data as GenerationNodeData) : undefined;
+  return data && isGenerationNodeKind(data.kind) ? (data as GenerationNodeData) : undefined;
 }
 
 function failureMessage(error: unknown): string {
@@ -66,7 +66,7 @@ async function saveOutput(
 ): Promise<void> {
   const saved = await services.autoSave(run.nodeId, save.output, rules.mediaType, meta);
   if (!saved) return;
-  const current = generatorData(run.nodeId);
+  const current = generationData(run.nodeId);
   if (current && save.stillShown(current)) {
     useWorkflowStore.getState().updateNodeForRun(run, save.savedPatch(saved.filePath));
   }
@@ -85,7 +85,7 @@ export async function runGeneration(
   services: RunServices = falRunServices,
 ): Promise<void> {
   const store = useWorkflowStore.getState();
-  const data = generatorData(nodeId);
+  const data = generationData(nodeId);
   if (!data || data.runState === "running") return;
 
   if (!useSettingsStore.getState().falApiKey) {
