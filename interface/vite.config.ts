@@ -17,5 +17,9 @@ export default defineConfig({
     environment: "jsdom",
     include: ["{app,editor,models,nodes,media,gallery}/**/*.test.{ts,tsx}"],
     setupFiles: ["./testing/setup.ts"],
+    // On a loaded machine (two cores shared by every worker of the run) a
+    // test that types and clicks through a page takes several seconds; the
+    // 5 s default failed such tests without anything being wrong.
+    testTimeout: 30_000,
   },
 });

@@ -1,4 +1,4 @@
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 
 // What jsdom lacks and the interface's libraries call: the graph canvas and
@@ -19,6 +19,10 @@ globalThis.DOMMatrixReadOnly ??= class {
   }
 } as unknown as typeof DOMMatrixReadOnly;
 window.scrollTo = () => {};
+
+// Under load a render awaited with findBy or waitFor can take longer than
+// the library's 1 s default.
+configure({ asyncUtilTimeout: 5_000 });
 
 // Each test renders into a fresh document body.
 afterEach(() => {
