@@ -40,8 +40,11 @@ export type FakeFalService = {
   files: Map<string, { bytes: Uint8Array; contentType: string }>;
   nextJob(script?: {
     polls?: string[];
+    held?: boolean;
     result?: unknown | ((job: FakeJob) => unknown);
   }): void;
+  jobIds(): string[];
+  releaseJob(requestId: string): void;
   replyNext(route: string, ...replies: FakeReply[]): void;
   addFile(
     name: string,

@@ -12,6 +12,9 @@
 //   fake.nextJob({ polls: ["IN_QUEUE", "IN_PROGRESS"], result: {...} })
 //     the next submitted job answers these statuses before "COMPLETED", then
 //     gives `result` (an object, or a function of the job) as its result;
+//     with `held: true` it answers "IN_PROGRESS" after those until
+//     `fake.releaseJob(requestId)` lets it go on (a job that takes as long
+//     as the test needs, whatever the machine's speed);
 //   fake.replyNext(route, ...replies)
 //     the next requests to a route get these replies, one per attempt, before
 //     the route's own behaviour resumes. Routes: submit, status, result,
@@ -295,6 +298,7 @@ export async function startFalService({ port = FAL_PORT } = {}) {
       app: appOf(matched.endpointId),
       input,
       polls: [...(script.polls ?? [])],
+      held: script.held === true,
       result: script.result,
     };
     state.jobs.set(requestId, job);
@@ -313,7 +317,11 @@ export async function startFalService({ port = FAL_PORT } = {}) {
     const job = state.jobs.get(matched.requestId);
     if (!job || job.app !== matched.app)
       return send(res, { status: 404, json: { detail: "Request not found" } });
-    const status = job.polls.length ? job.polls.shift() : "COMPLETED";
+    const status = job.polls.length
+      ? job.polls.shift()
+      : job.held
+        ? "IN_PROGRESS"
+        : "COMPLETED";
     const logs = query.get("logs") === "1" ? [] : null;
     const reply = {
       ...statusFixture,
@@ -526,6 +534,16 @@ export async function startFalService({ port = FAL_PORT } = {}) {
     files: state.files,
     nextJob(script = {}) {
       state.jobScripts.push(script);
+    },
+    /** The ids of the jobs submitted so far, in order. */
+    jobIds() {
+      return [...state.jobs.keys()];
+    },
+    /** A held job answers its remaining statuses, then completes. */
+    releaseJob(requestId) {
+      const job = state.jobs.get(requestId);
+      if (!job) throw new Error(`no job ${requestId}`);
+      job.held = false;
     },
     replyNext(routeName, ...replies) {
       const list = state.overrides.get(routeName) ?? [];

@@ -13,6 +13,19 @@ beforeEach(() => fake.reset());
 
 const page = (headers = {}) => ({ Origin: APP_ORIGIN, ...headers });
 
+// Submits a job to fal-ai/flux/dev as the page does; gives the reply.
+async function submitJob(input) {
+  const res = await fetch(`${fake.queueBase}/fal-ai/flux/dev`, {
+    method: "POST",
+    headers: page({
+      "Content-Type": "application/json",
+      Authorization: "Key k",
+    }),
+    body: JSON.stringify(input),
+  });
+  return res.json();
+}
+
 test("answers the preflights a browser sends for the runner's requests", async () => {
   for (const [method, headers] of [
     ["POST", "authorization,content-type,accept,x-fal-queue-priority"],
@@ -66,16 +79,7 @@ test("refuses what a browser would block", async () => {
 
 test("runs a scripted job and serves its output to anyone", async () => {
   fake.nextJob({ polls: ["IN_QUEUE", "IN_PROGRESS"] });
-  const submit = await (
-    await fetch(`${fake.queueBase}/fal-ai/flux/dev`, {
-      method: "POST",
-      headers: page({
-        "Content-Type": "application/json",
-        Authorization: "Key k",
-      }),
-      body: JSON.stringify({ prompt: "a fox" }),
-    })
-  ).json();
+  const submit = await submitJob({ prompt: "a fox" });
   const statusUrl = `${fake.queueBase}/fal-ai/flux/requests/${submit.request_id}/status?logs=1`;
   const statuses = [];
   for (let i = 0; i < 3; i++) {
@@ -96,6 +100,24 @@ test("runs a scripted job and serves its output to anyone", async () => {
     new Uint8Array(await image.arrayBuffer()),
     new Uint8Array(TINY_PNG),
   );
+});
+
+test("holds a job in progress until it is released", async () => {
+  fake.nextJob({ polls: ["IN_QUEUE"], held: true });
+  const submit = await submitJob({});
+  assert.deepEqual(fake.jobIds(), [submit.request_id]);
+  const statusUrl = `${fake.queueBase}/fal-ai/flux/requests/${submit.request_id}/status`;
+  const poll = async () =>
+    (await (await fetch(statusUrl, { headers: page() })).json()).status;
+  const statuses = [await poll(), await poll(), await poll()];
+  fake.releaseJob(submit.request_id);
+  statuses.push(await poll());
+  assert.deepEqual(statuses, [
+    "IN_QUEUE",
+    "IN_PROGRESS",
+    "IN_PROGRESS",
+    "COMPLETED",
+  ]);
 });
 
 test("replies by attempt as scripted, then as itself", async () => {
