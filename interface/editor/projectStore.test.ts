@@ -186,6 +186,36 @@ describe("project store actions", () => {
     });
   });
 
+  it("updateProjectNode merges into that node of that project, stamps it and moves it to the front", () => {
+    const other: WorkflowNode = { ...imageNode, id: "other" };
+    store.getState().upsertProject(record("a", 100, { nodes: [imageNode, other] }));
+    store.getState().upsertProject(record("b", 200, { nodes: [imageNode] }));
+    vi.spyOn(Date, "now").mockReturnValue(500);
+    store.getState().updateProjectNode("a", "ImageNode-1", { runState: "success", progress: 1 });
+    const [a, b] = store.getState().projects;
+    expect(a).toMatchObject({ id: "a", lastModified: 500 });
+    expect(a!.nodes[0]).toEqual({
+      ...imageNode,
+      data: { ...imageNode.data, runState: "success", progress: 1 },
+    });
+    expect(a!.nodes[1]).toBe(other);
+    expect(b!.nodes[0]).toBe(imageNode);
+    expect(JSON.parse(localStorage.getItem(KEY)!).state.projects[0].nodes[0].data).toMatchObject({
+      runState: "success",
+    });
+  });
+
+  it.each([
+    ["an unknown project", "nope", "ImageNode-1", { progress: 1 }],
+    ["an unknown node", "a", "nope", { progress: 1 }],
+    ["a patch that changes nothing", "a", "ImageNode-1", { title: "Image" }],
+  ])("updateProjectNode with %s changes nothing", (_case, projectId, nodeId, patch) => {
+    store.getState().upsertProject(record("a", 100, { nodes: [imageNode] }));
+    const before = store.getState();
+    store.getState().updateProjectNode(projectId, nodeId, patch);
+    expect(store.getState()).toBe(before);
+  });
+
   it("actions given an unknown id change nothing and do not throw", () => {
     store.getState().upsertProject(record("a", 100));
     store.getState().setActiveProjectId("a");

@@ -7,7 +7,14 @@ import {
   PROJECTS_STORE_VERSION,
   type PersistedProjects,
 } from "./storedProjects";
-import { defaultViewport, untitledWorkflowName, type ProjectRecord } from "./types";
+import { patchChangesData } from "./patchChangesData";
+import {
+  defaultViewport,
+  untitledWorkflowName,
+  type NodeDataPatch,
+  type ProjectRecord,
+  type WorkflowNodeData,
+} from "./types";
 
 const PROJECTS_STORAGE_KEY = "vellarion-projects";
 
@@ -21,6 +28,12 @@ export type ProjectState = PersistedProjects & {
   renameProject: (id: string, name: string) => void;
   /** Copies a project, puts the copy first and makes it active; gives its id, or null. */
   duplicateProject: (id: string) => string | null;
+  /**
+   * Writes the patch's keys over the data of one node of one stored project
+   * (a shallow merge), which counts as modified now. A project or node not
+   * in the list, or a patch that changes nothing, changes nothing.
+   */
+  updateProjectNode: (projectId: string, nodeId: string, patch: NodeDataPatch) => void;
 };
 
 function byNewestModified(a: ProjectRecord, b: ProjectRecord): number {
@@ -95,6 +108,18 @@ export const useProjectStore = create<ProjectState>()(
         };
         set({ projects: [copy, ...get().projects], activeProjectId: copy.id });
         return copy.id;
+      },
+
+      updateProjectNode: (projectId, nodeId, patch) => {
+        const project = get().projects.find((p) => p.id === projectId);
+        const node = project?.nodes.find((n) => n.id === nodeId);
+        if (!project || !node || !patchChangesData(node.data, patch)) return;
+        const patched = { ...node, data: { ...node.data, ...patch } as WorkflowNodeData };
+        get().upsertProject({
+          ...project,
+          lastModified: Date.now(),
+          nodes: project.nodes.map((n) => (n === node ? patched : n)),
+        });
       },
     }),
     {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useWorkflowStore, type NodeRun } from "./workflowStore";
+import { runControllersOf, useWorkflowStore, type NodeRun } from "./workflowStore";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeData } from "./types";
 
 const initial = useWorkflowStore.getState();
@@ -169,7 +169,8 @@ describe("workflow store", () => {
     expect(useWorkflowStore.getState().edges[0]?.data?.portType).toBe("text");
   });
 
-  it("loadWorkflow replaces everything, repairs edges, and aborts and forgets the controllers", () => {
+  it("loadWorkflow replaces everything, repairs edges, and keeps the runs of the workflow left going", () => {
+    useWorkflowStore.getState().loadWorkflow("p0", "Before", [], []);
     const controller = new AbortController();
     useWorkflowStore.getState().setNodeAbortController("old", controller);
     const nodes = [
@@ -185,18 +186,30 @@ describe("workflow store", () => {
       name: "Plan",
       viewport: { x: 0, y: 0, zoom: 1 },
       abortControllers: {},
+      parkedAbortControllers: { p0: { old: controller } },
     });
     expect(state.nodes).toBe(nodes);
     expect(state.edges).toEqual([
       { ...stored, targetHandle: "port:prompt", data: { portType: "text" } },
     ]);
-    expect(controller.signal.aborted).toBe(true);
+    expect(controller.signal.aborted).toBe(false);
 
     useWorkflowStore.getState().loadWorkflow("p2", "Other", [], [], { x: 3, y: 4, zoom: 2 });
     expect(useWorkflowStore.getState()).toMatchObject({
       id: "p2",
       viewport: { x: 3, y: 4, zoom: 2 },
     });
+  });
+
+  it("pulses only the workflow it was asked in: a duplicate opened meanwhile keeps its edges", () => {
+    vi.useFakeTimers();
+    useWorkflowStore.getState().loadWorkflow("w", "W", [], [edge("out", "a", "b")]);
+    useWorkflowStore.getState().pulseEdgesFromNode("a");
+    const copy = [edge("out", "a", "b")];
+    useWorkflowStore.getState().loadWorkflow("w-copy", "W (Copy)", [], copy);
+    const edges = useWorkflowStore.getState().edges;
+    vi.advanceTimersByTime(900);
+    expect(useWorkflowStore.getState().edges).toBe(edges);
   });
 });
 
@@ -205,9 +218,12 @@ describe("a node's run", () => {
   const running = { kind: "ImageNode", runState: "running", progress: 0 };
   const dataOfA = () => store().nodes.find((n) => n.id === "a")?.data;
 
+  const leave = () => store().loadWorkflow("other", "Other", [node("a", running)], []);
+  const reopen = () => store().loadWorkflow("w", "W", [node("a", running)], []);
+
   it.each<[string, (run: NodeRun) => void, boolean]>([
     ["while it runs", () => {}, true],
-    ["once it has ended, for a late save", (run) => store().endNodeRun(run), true],
+    ["once it has ended", (run) => store().endNodeRun(run), false],
     ["after a Stop", () => store().cancelNodeRun("a"), false],
     [
       "after a Stop and a newer run",
@@ -218,24 +234,30 @@ describe("a node's run", () => {
       false,
     ],
     ["after a newer run of its node began", () => store().beginNodeRun("a"), false],
+    ["after its workflow was opened again", reopen, true],
+    ["after its workflow was left for another with the same node ids", leave, true],
     [
-      "after its workflow was opened again",
-      () => store().loadWorkflow("w", "W", [node("a", running)], []),
+      "after its workflow was left, opened again and the node stopped",
+      () => {
+        leave();
+        reopen();
+        store().cancelNodeRun("a");
+      },
       false,
     ],
     [
-      "after a duplicate with the same node ids was opened",
-      () => store().loadWorkflow("w-copy", "W (Copy)", [node("a", running)], []),
-      false,
+      "after a run of the same node id in the other workflow began",
+      () => {
+        leave();
+        store().beginNodeRun("a");
+      },
+      true,
     ],
-  ])("%s, it may write: %s", (_name, then, writes) => {
+  ])("%s, it is current: %s", (_name, then, current) => {
     store().loadWorkflow("w", "W", [node("a", running)], []);
     const run = store().beginNodeRun("a");
     then(run);
-    const before = dataOfA();
-    expect(store().isCurrentRun(run)).toBe(writes);
-    expect(store().updateNodeForRun(run, { progress: 0.5 })).toBe(writes);
-    expect(dataOfA()).toEqual(writes ? { ...before, progress: 0.5 } : before);
+    expect(store().isCurrentRun(run)).toBe(current);
   });
 
   it("is registered while it runs; its end leaves a newer run's controller", () => {
@@ -250,12 +272,32 @@ describe("a node's run", () => {
     expect(second.controller.signal.aborted).toBe(false);
   });
 
-  it("is stopped when another workflow is loaded, after the new one is in place", () => {
+  it("outlives its workflow being left: parked, back on return, where Stop aborts it", () => {
+    store().loadWorkflow("w", "W", [node("a", running)], []);
     const run = store().beginNodeRun("a");
-    let openWhenStopped: string | undefined;
-    run.controller.signal.addEventListener("abort", () => (openWhenStopped = store().id));
-    store().loadWorkflow("w-copy", "W (Copy)", [], []);
+    expect(run.projectId).toBe("w");
+    leave();
+    expect(store().abortControllers).toEqual({});
+    expect(store().parkedAbortControllers).toEqual({ w: { a: run.controller } });
+    reopen();
+    expect(store().abortControllers).toEqual({ a: run.controller });
+    expect(store().parkedAbortControllers).toEqual({});
+    store().cancelNodeRun("a");
     expect(run.controller.signal.aborted).toBe(true);
-    expect(openWhenStopped).toBe("w-copy");
+    expect(dataOfA()).toMatchObject({ runState: "idle", errorMessage: "Cancelled by user" });
+  });
+
+  it("ending while its workflow is not open forgets it there, and only it", () => {
+    store().loadWorkflow("w", "W", [node("a", running), node("b", running)], []);
+    const a = store().beginNodeRun("a");
+    const b = store().beginNodeRun("b");
+    leave();
+    const other = store().beginNodeRun("a");
+    store().endNodeRun(a);
+    expect(store().parkedAbortControllers).toEqual({ w: { b: b.controller } });
+    expect(store().abortControllers).toEqual({ a: other.controller });
+    store().endNodeRun(b);
+    expect(store().parkedAbortControllers).toEqual({});
+    expect(runControllersOf(store(), "w")).toEqual({});
   });
 });

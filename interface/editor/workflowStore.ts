@@ -18,15 +18,16 @@ export const CANCELLED_BY_USER = "Cancelled by user";
 type ListUpdate<T> = T[] | ((current: T[]) => T[]);
 
 /**
- * One run of one node (a generation, a media copy), in the opening of the
- * workflow it started in. It writes into its node only through
- * `updateNodeForRun`, which refuses it once it is no longer current.
+ * One run of one node (a generation, a media copy): the node it writes
+ * into, named by its project (the workflow's id) and its id, and the
+ * controller that makes it that node's current run. A run outlives the
+ * workflow being left; it writes through `runWrites`, which refuses it once
+ * a Stop or a newer run of the node has taken its place.
  */
 export type NodeRun = {
+  readonly projectId: string;
   readonly nodeId: string;
   readonly controller: AbortController;
-  /** The `opening` of the workflow when the run began. */
-  readonly opening: number;
 };
 
 export type WorkflowState = {
@@ -37,8 +38,11 @@ export type WorkflowState = {
   viewport: Viewport;
   /** The abort controller of each node's running generation, by node id. */
   abortControllers: Record<string, AbortController>;
-  /** Counts the workflows loaded: a run belongs to the opening it began in. */
-  opening: number;
+  /**
+   * The `abortControllers` of workflows left while runs of theirs went on, by
+   * workflow id; opened again, a workflow takes its own back.
+   */
+  parkedAbortControllers: Record<string, Record<string, AbortController>>;
 
   setNodes: (update: ListUpdate<WorkflowNode>) => void;
   setEdges: (update: ListUpdate<WorkflowEdge>) => void;
@@ -52,12 +56,10 @@ export type WorkflowState = {
   /** Starts a run of the node: a new controller, registered for it; an older run of the node is stopped. */
   beginNodeRun: (nodeId: string) => NodeRun;
   /**
-   * Whether the run may still write into its node: the workflow it began in
-   * is still open (not loaded again or replaced) and it was not stopped.
+   * Whether the run is still its node's current run, open or not: not
+   * stopped, and no newer run of the node took its place.
    */
   isCurrentRun: (run: NodeRun) => boolean;
-  /** `updateNode` for a run, only while it is current; whether it wrote. */
-  updateNodeForRun: (run: NodeRun, patch: NodeDataPatch) => boolean;
   /** The run has ended: its controller is forgotten unless a newer one took its place. */
   endNodeRun: (run: NodeRun) => void;
   /** The node's outgoing edges glow for EDGE_PULSE_MS. */
@@ -68,7 +70,8 @@ export type WorkflowState = {
   removeEdgesForHandles: (nodeId: string, handleIds: readonly string[]) => void;
   /**
    * Replaces the whole workflow; stored edges are repaired on the way in.
-   * The runs of the workflow left are aborted and may write nothing more.
+   * The runs of the workflow left go on: their controllers are parked, and
+   * those of the workflow loaded, if it has runs still going, come back.
    */
   loadWorkflow: (
     id: string,
@@ -78,6 +81,16 @@ export type WorkflowState = {
     viewport?: Viewport,
   ) => void;
 };
+
+/** The controllers of one workflow's runs still going, by node id, whether it is open or not. */
+export function runControllersOf(
+  state: Pick<WorkflowState, "id" | "abortControllers" | "parkedAbortControllers">,
+  workflowId: string,
+): Readonly<Record<string, AbortController>> {
+  return workflowId === state.id
+    ? state.abortControllers
+    : (state.parkedAbortControllers[workflowId] ?? {});
+}
 
 function apply<T>(update: ListUpdate<T>, current: T[]): T[] {
   return typeof update === "function" ? update(current) : update;
@@ -100,7 +113,7 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
   edges: [],
   viewport: { ...defaultViewport },
   abortControllers: {},
-  opening: 0,
+  parkedAbortControllers: {},
 
   setNodes: (update) => set({ nodes: apply(update, get().nodes) }),
 
@@ -135,7 +148,7 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
   },
 
   beginNodeRun: (nodeId) => {
-    const run = { nodeId, controller: new AbortController(), opening: get().opening };
+    const run = { projectId: get().id, nodeId, controller: new AbortController() };
     // A node has one current run: a late reply of the one before must not
     // land over the new one's.
     const older = get().abortControllers[nodeId];
@@ -144,23 +157,33 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
     return run;
   },
 
-  isCurrentRun: (run) => run.opening === get().opening && !run.controller.signal.aborted,
-
-  updateNodeForRun: (run, patch) => {
-    if (!get().isCurrentRun(run)) return false;
-    get().updateNode(run.nodeId, patch);
-    return true;
-  },
+  isCurrentRun: (run) =>
+    !run.controller.signal.aborted &&
+    runControllersOf(get(), run.projectId)[run.nodeId] === run.controller,
 
   endNodeRun: (run) => {
-    if (get().abortControllers[run.nodeId] === run.controller) {
-      get().setNodeAbortController(run.nodeId, null);
+    const state = get();
+    if (runControllersOf(state, run.projectId)[run.nodeId] !== run.controller) return;
+    if (run.projectId === state.id) {
+      state.setNodeAbortController(run.nodeId, null);
+      return;
     }
+    const { [run.projectId]: parked = {}, ...otherWorkflows } = state.parkedAbortControllers;
+    const { [run.nodeId]: _ended, ...stillRunning } = parked;
+    set({
+      parkedAbortControllers:
+        Object.keys(stillRunning).length > 0
+          ? { ...otherWorkflows, [run.projectId]: stillRunning }
+          : otherWorkflows,
+    });
   },
 
   pulseEdgesFromNode: (nodeId) => {
+    const workflowId = get().id;
     set({ edges: withPulse(get().edges, nodeId, true) });
     setTimeout(() => {
+      // Another workflow opened meanwhile may have a node of that id (a duplicate).
+      if (get().id !== workflowId) return;
       set({ edges: withPulse(get().edges, nodeId, false) });
     }, EDGE_PULSE_MS);
   },
@@ -178,18 +201,19 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
   },
 
   loadWorkflow: (id, name, nodes, edges, viewport) => {
-    const { abortControllers: left, opening } = get();
+    const { id: leftId, abortControllers: left, parkedAbortControllers: parked } = get();
+    // The runs of the workflow left are not stopped: they go on writing
+    // into their own project (see runWrites) and can be stopped on return.
+    const { [id]: resumed = {}, ...otherWorkflows } = parked;
+    const keepLeft = id !== leftId && Object.keys(left).length > 0;
     set({
       id,
       name,
       nodes,
       edges: migrateEdges(edges, nodes),
       viewport: viewport ?? { ...defaultViewport },
-      abortControllers: {},
-      opening: opening + 1,
+      abortControllers: id === leftId ? left : resumed,
+      parkedAbortControllers: keepLeft ? { ...otherWorkflows, [leftId]: left } : otherWorkflows,
     });
-    // The runs of the workflow left: their polling and uploads stop now,
-    // once the new workflow is in place, so that nothing lands in it.
-    for (const controller of Object.values(left)) controller.abort();
   },
 }));

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred } from "../testing/fakeBridge";
 import { createCanvasNode } from "../editor/canvas/nodeFactory";
+import { useProjectStore } from "../editor/projectStore";
 import type { WorkflowNode } from "../editor/types";
 import { useWorkflowStore } from "../editor/workflowStore";
 import { renderNodesOnGraph } from "../testing/renderOnGraph";
@@ -166,12 +167,22 @@ describe("the media-upload node", () => {
     );
   });
 
-  it("a copy that ends after a switch to the project's duplicate leaves the duplicate's node alone", async () => {
+  it("a copy that ends after a switch to the project's duplicate lands in its own project only", async () => {
     const copy = deferred<unknown>();
     bridge.dialog.push(async () => "/home/u/Pictures/dog.png");
     bridge.copy.push(() => copy.promise);
     renderNodesOnGraph([mediaNode(withImage, true)]);
     const stored = structuredClone(useWorkflowStore.getState().nodes);
+    const record = (id: string) => ({
+      id,
+      name: id,
+      createdAt: 1,
+      lastModified: 1,
+      nodes: stored,
+      edges: [],
+      viewport: { x: 0, y: 0, zoom: 1 },
+    });
+    useProjectStore.setState({ projects: [record("test"), record("copy")] });
     await userEvent.click(screen.getByRole("button", { name: "Replace" }));
     await screen.findByRole("button", { name: "Copying…" });
 
@@ -179,7 +190,16 @@ describe("the media-upload node", () => {
     const duplicate = nodeData();
     await act(async () => copy.resolve({ absolute_path: `${uploads}/dog.png` }));
     expect(nodeData()).toBe(duplicate);
+    const storedData = (id: string) =>
+      useProjectStore.getState().projects.find((p) => p.id === id)!.nodes[0]!.data;
+    expect(storedData("copy")).toEqual(stored[0]!.data);
+    expect(storedData("test")).toMatchObject({
+      runState: "success",
+      fileName: "dog.png",
+      mediaUrl: `${uploads}/dog.png`,
+    });
     expect(useWorkflowStore.getState().abortControllers).toEqual({});
+    expect(useWorkflowStore.getState().parkedAbortControllers).toEqual({});
   });
 
   it("a cancelled dialog leaves the node as it was", async () => {

@@ -4,6 +4,7 @@ import { mediaUploadCopyFromPath } from "../app/commands";
 import { mergeClassNames } from "../app/mergeClassNames";
 import { Button } from "../app/ui/button";
 import { icons } from "../app/ui/icons";
+import { writeForRun } from "../editor/runWrites";
 import type { MediaUploadFlowNode } from "../editor/types";
 import { useWorkflowStore } from "../editor/workflowStore";
 import { nodeHoverGroup, useHoverContent } from "../nodes/nodeHover";
@@ -45,14 +46,15 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
 
   const { outputType, fileName, mimeType } = data;
   const startImport = useCallback(() => {
-    // The copy is a run of this node: its reply lands only in the workflow it began in.
+    // The copy is a run of this node: its reply lands in this node of this
+    // project, also when another workflow is open by then.
     const run = useWorkflowStore.getState().beginNodeRun(id);
     void importMedia({
       nodeId: id,
       previous: { outputType, fileName, mimeType },
       openDialog: openMediaDialog,
       copyIntoUploads: mediaUploadCopyFromPath,
-      updateNode: (_nodeId, patch) => useWorkflowStore.getState().updateNodeForRun(run, patch),
+      updateNode: (_nodeId, patch) => writeForRun(run, patch),
     }).finally(() => useWorkflowStore.getState().endNodeRun(run));
   }, [id, outputType, fileName, mimeType]);
 

@@ -83,6 +83,35 @@ describe("the canvas page", () => {
     expect(document.querySelector(".react-flow__node button[title='Stop']")).toBeNull();
   });
 
+  test("a node whose run went on while the project was closed opens running, and its Stop stops it", async () => {
+    const running = {
+      ...imageNode,
+      data: { ...imageNode.data, runState: "running", progress: 0.5 },
+    };
+    useProjectStore.setState({ projects: [project("p1", "Plan", [running as WorkflowNode])] });
+    const workflow = useWorkflowStore.getState();
+    workflow.loadWorkflow("p1", "Plan", [running as WorkflowNode], []);
+    const run = useWorkflowStore.getState().beginNodeRun(imageNode.id);
+    useWorkflowStore.getState().loadWorkflow("none", "Untitled Workflow", [], []);
+
+    renderCanvasPage();
+    expect(await findNodeTitles("First image")).toBeTruthy();
+    expect(useWorkflowStore.getState().nodes[0]!.data).toMatchObject({
+      runState: "running",
+      progress: 0.5,
+    });
+    const stop = document.querySelector<HTMLButtonElement>(
+      ".react-flow__node button[title='Stop']",
+    );
+    expect(stop).not.toBeNull();
+    await userEvent.click(stop!);
+    expect(run.controller.signal.aborted).toBe(true);
+    expect(useWorkflowStore.getState().nodes[0]!.data).toMatchObject({
+      runState: "idle",
+      errorMessage: "Cancelled by user",
+    });
+  });
+
   test("single-key shortcuts add nodes, with undo and redo, but not while typing or in a dialog", async () => {
     renderCanvasPage();
     await findNodeTitles("First image");

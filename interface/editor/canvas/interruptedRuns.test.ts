@@ -1,9 +1,11 @@
 import { expect, test } from "vitest";
-import type { WorkflowNode } from "../types";
-import { withInterruptedRunsSettled } from "./interruptedRuns";
+import type { WorkflowEdge, WorkflowNode } from "../types";
+import { withInterruptedRunsSettled, withPulsesSettled } from "./interruptedRuns";
 
 const node = (id: string, data: Record<string, unknown>): WorkflowNode =>
   ({ id, position: { x: 0, y: 0 }, data: { kind: "ImageNode", ...data } }) as WorkflowNode;
+
+const noRuns = () => false;
 
 test("a node saved while running opens idle, without progress or error; the others as they were", () => {
   const done = node("done", { runState: "success", progress: 1, lastOutputUrl: "/o.png" });
@@ -19,7 +21,7 @@ test("a node saved while running opens idle, without progress or error; the othe
     runState: "running",
     mediaUrl: "/u/a.png",
   });
-  const opened = withInterruptedRunsSettled([done, running, failed, copying]);
+  const opened = withInterruptedRunsSettled([done, running, failed, copying], noRuns);
   expect(opened[0]).toBe(done);
   expect(opened[2]).toBe(failed);
   expect(opened[1]!.data).toEqual({
@@ -37,7 +39,35 @@ test("a node saved while running opens idle, without progress or error; the othe
   expect(running.data.runState).toBe("running");
 });
 
+test("a node whose run is still going in this page keeps running, with its progress", () => {
+  const live = node("live", { runState: "running", progress: 0.5 });
+  const gone = node("gone", { runState: "running", progress: 0.5 });
+  const opened = withInterruptedRunsSettled([live, gone], (id) => id === "live");
+  expect(opened[0]).toBe(live);
+  expect(opened[1]!.data).toMatchObject({ runState: "idle", progress: 0 });
+});
+
 test("a workflow with no running node is handed back as it is", () => {
   const nodes = [node("a", { runState: "idle" })];
-  expect(withInterruptedRunsSettled(nodes)).toBe(nodes);
+  expect(withInterruptedRunsSettled(nodes, noRuns)).toBe(nodes);
+});
+
+test("a glow saved with the workflow opens off; edges without one are handed back as they are", () => {
+  const edge = (id: string, data: WorkflowEdge["data"]): WorkflowEdge => ({
+    id,
+    source: "a",
+    target: "b",
+    type: "output",
+    data,
+  });
+  const quiet = [
+    edge("q", { portType: "image" }),
+    edge("off", { portType: "image", pulse: false }),
+  ];
+  expect(withPulsesSettled(quiet)).toBe(quiet);
+  const glowing = edge("g", { portType: "image", pulse: true });
+  expect(withPulsesSettled([quiet[0]!, glowing])).toEqual([
+    quiet[0],
+    { ...glowing, data: { portType: "image", pulse: false } },
+  ]);
 });

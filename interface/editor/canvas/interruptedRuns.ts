@@ -1,15 +1,32 @@
-import type { WorkflowNode } from "../types";
+import type { WorkflowEdge, WorkflowNode } from "../types";
 
 /**
- * Nodes as they open on the canvas: one saved while it was running has no
- * run behind it any more (runs and their controllers live only in the page
- * that started them), so it opens idle instead of running for ever.
+ * Nodes as they open on the canvas: one saved while it was running opens
+ * idle, unless its run is still going in this page (`hasLiveRun`; runs and
+ * their controllers live only in the page that started them). Otherwise it
+ * would stay "running" for ever with nothing behind it.
  */
-export function withInterruptedRunsSettled(nodes: WorkflowNode[]): WorkflowNode[] {
-  if (!nodes.some((node) => node.data?.runState === "running")) return nodes;
+export function withInterruptedRunsSettled(
+  nodes: WorkflowNode[],
+  hasLiveRun: (nodeId: string) => boolean,
+): WorkflowNode[] {
+  const interrupted = (node: WorkflowNode) =>
+    node.data?.runState === "running" && !hasLiveRun(node.id);
+  if (!nodes.some(interrupted)) return nodes;
   return nodes.map((node) =>
-    node.data?.runState === "running"
+    interrupted(node)
       ? { ...node, data: { ...node.data, runState: "idle", progress: 0, errorMessage: null } }
       : node,
+  );
+}
+
+/**
+ * Edges as they open on the canvas: a glow saved with the workflow (it was
+ * left within the glow's 900 ms) has no timer behind it any more.
+ */
+export function withPulsesSettled(edges: WorkflowEdge[]): WorkflowEdge[] {
+  if (!edges.some((edge) => edge.data?.pulse === true)) return edges;
+  return edges.map((edge) =>
+    edge.data?.pulse === true ? { ...edge, data: { ...edge.data, pulse: false } } : edge,
   );
 }

@@ -3,7 +3,7 @@ import { useEffect } from "react";
 import type { Viewport } from "../types";
 import { useProjectStore } from "../projectStore";
 import { useWorkflowStore } from "../workflowStore";
-import type { WorkflowToLoad } from "./useLoadIntoCanvas";
+import type { WorkflowToLoad } from "./openWorkflow";
 
 export type OpenActiveProjectOptions = {
   /** No project to open: the canvas sends the user home. */

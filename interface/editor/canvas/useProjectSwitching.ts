@@ -3,7 +3,7 @@ import { useProjectStore } from "../projectStore";
 import { defaultViewport, untitledWorkflowName } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import type { AutoSave } from "./useAutoSave";
-import type { WorkflowToLoad } from "./useLoadIntoCanvas";
+import type { WorkflowToLoad } from "./openWorkflow";
 
 export type ProjectSwitching = {
   onProjectSelect: (projectId: string) => void;

@@ -5,7 +5,15 @@ vi.mock("../../app/invoke", () => ({ invoke: async () => null }));
 
 import { useSettingsStore } from "../../app/settingsStore";
 import { createCanvasNode } from "../../editor/canvas/nodeFactory";
-import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../../editor/types";
+import { openWorkflow } from "../../editor/canvas/openWorkflow";
+import { projectRecordToSave } from "../../editor/canvas/projectRecordToSave";
+import { useProjectStore } from "../../editor/projectStore";
+import type {
+  ProjectRecord,
+  WorkflowEdge,
+  WorkflowNode,
+  WorkflowNodeKind,
+} from "../../editor/types";
 import { CANCELLED_BY_USER, useWorkflowStore } from "../../editor/workflowStore";
 import { buildFalModelConfig } from "../../models/fal/buildFalModelConfig";
 import { dynamicModelConfigCache } from "../../models/modelConfigCache";
@@ -58,6 +66,8 @@ let fake: ReturnType<typeof createFakeRunServices>;
 beforeEach(() => {
   vi.useRealTimers();
   useSettingsStore.setState({ falApiKey: "fal-key" });
+  // Runs an earlier test left going are forgotten.
+  useWorkflowStore.setState({ abortControllers: {}, parkedAbortControllers: {} });
   fake = createFakeRunServices();
 });
 
@@ -373,7 +383,7 @@ describe("cancel", () => {
   });
 });
 
-describe("a run belongs to the workflow it started in", () => {
+describe("a run goes on when its workflow is left", () => {
   // Each kind: its rules, the result its job gives, and what that shows.
   const kinds: [WorkflowNodeKind, GenerationRunRules, unknown, Record<string, unknown>][] = [
     [
@@ -396,66 +406,163 @@ describe("a run belongs to the workflow it started in", () => {
       { lastOutputUrl: "https://fal.media/o.mp3" },
     ],
   ];
+  const saved = `${VELLARION}/Outputs/o`;
 
-  // The workflow's nodes under another id, as a duplicated project has them.
-  const switchTo = (id: string, nodes: WorkflowNode[] = structuredClone(store().nodes)) =>
-    store().loadWorkflow(id, "Copy", nodes, []);
+  const record = (
+    id: string,
+    nodes: WorkflowNode[],
+    edges: WorkflowEdge[] = [],
+  ): ProjectRecord => ({
+    id,
+    name: id,
+    createdAt: 1,
+    lastModified: 1,
+    nodes,
+    edges,
+    viewport: { x: 0, y: 0, zoom: 1 },
+  });
+  const stored = (projectId: string, nodeId: string) =>
+    useProjectStore
+      .getState()
+      .projects.find((p) => p.id === projectId)
+      ?.nodes.find((n) => n.id === nodeId)?.data as Record<string, unknown> | undefined;
+
+  /** The canvas's way: the open workflow is saved into its record, then the other one opened. */
+  function switchTo(projectId: string) {
+    const projects = useProjectStore.getState();
+    const open = projects.projects.find((p) => p.id === store().id);
+    projects.upsertProject(projectRecordToSave(store(), open, Date.now()));
+    openWorkflow(projects.projects.find((p) => p.id === projectId) ?? record(projectId, []));
+  }
+
+  /**
+   * Project "p" open with the node "n" wired into a video node, and its
+   * duplicate "copy", whose nodes and edge have the same ids.
+   */
+  function openWithDuplicate(n: WorkflowNode) {
+    const nodes = [n, node("VideoNode", "v")];
+    const edges = [edge("n", "v", "image_url")];
+    useProjectStore.setState({
+      projects: [record("p", nodes, edges), record("copy", nodes, edges)],
+    });
+    openWorkflow(record("p", []));
+  }
+  const pulse = () => store().edges[0]!.data?.pulse;
+
+  beforeEach(() => {
+    useProjectStore.setState({ projects: [], activeProjectId: null });
+  });
 
   test.each(kinds)(
-    "%s: switching away stops the run, and its late news never reach the duplicate's node",
-    async (kind, rules, result) => {
-      fake = createFakeRunServices({ ignoreAbort: true });
-      const nodes = () => [
-        node("MediaUploadNode", "up", { mediaUrl: `${VELLARION}/Uploads/a.png` }),
-        node(kind, "n", { inputs: { prompt: "a fox" } }),
-      ];
-      load(nodes(), [edge("up", "n", kind === "TextNode" ? "image_url" : "image_urls")]);
+    "%s: its end and its save land in its own project, never in the duplicate open by then",
+    async (kind, rules, result, shown) => {
+      openWithDuplicate(node(kind, "n", { inputs: { prompt: "a fox" } }));
       void runGeneration("n", rules, fake.services);
       await settle();
+      switchTo("copy");
       const [job] = fake.jobs;
-      const signal = job!.options.signal!;
-      // The uploads and the polling stop with the run.
-      expect(vi.mocked(fake.services.upload).mock.calls[0]![1]).toBe(signal);
+      expect(job!.options.signal!.aborted).toBe(false);
+      const duplicate = structuredClone(dataOf("n"));
 
-      switchTo("w-copy", nodes());
-      expect(signal.aborted).toBe(true);
-      expect(store().abortControllers).toEqual({});
-      const idle = structuredClone(dataOf("n"));
       job!.update({ status: "IN_PROGRESS" });
       job!.finish(result);
       await settle();
-      expect(dataOf("n")).toEqual(idle);
-      expect(fake.saves).toEqual([]);
+      expect(stored("p", "n")).toMatchObject({ runState: "success", progress: 1, ...shown });
+      fake.saves[0]!.settle({ generationId: "g", filePath: saved });
+      await settle();
+      expect(stored("p", "n")).toMatchObject({ lastSavedPath: saved });
+      expect(dataOf("n")).toEqual(duplicate);
+      expect(stored("copy", "n")).toEqual(duplicate);
+      expect(pulse()).toBeUndefined();
+
+      switchTo("p");
+      expect(dataOf("n")).toMatchObject({ runState: "success", lastSavedPath: saved });
     },
   );
 
-  test.each(kinds)(
-    "%s: a save that ends after the switch does not write into the duplicate",
-    async (kind, rules, result, shown) => {
-      load([node(kind, "n", { inputs: { prompt: "a fox" } })]);
-      void runGeneration("n", rules, fake.services);
-      await settle();
-      fake.jobs[0]!.finish(result);
-      await settle();
-      expect(dataOf("n")).toMatchObject({ runState: "success", ...shown });
-      switchTo("w-copy");
-      const copied = structuredClone(dataOf("n"));
-      fake.saves[0]!.settle({ generationId: "g", filePath: `${VELLARION}/Outputs/o` });
-      await settle();
-      expect(dataOf("n")).toEqual(copied);
-    },
-  );
-
-  test("loading the same workflow again still ends its runs", async () => {
-    fake = createFakeRunServices({ ignoreAbort: true });
-    load([imageWithPrompt()]);
-    void runGeneration("img", imageRunRules, fake.services);
+  test("a failure lands in its own project as the node's error", async () => {
+    openWithDuplicate(node("ImageNode", "n", { inputs: { prompt: "a fox" } }));
+    void runGeneration("n", imageRunRules, fake.services);
     await settle();
-    load([imageWithPrompt()]);
+    switchTo("copy");
+    fake.jobs[0]!.fail(new Error("prompt: too long"));
+    await settle();
+    expect(stored("p", "n")).toMatchObject({ runState: "error", errorMessage: "prompt: too long" });
+    expect(store().abortControllers).toEqual({});
+    expect(store().parkedAbortControllers).toEqual({});
+  });
+
+  test("back before its job ends, the node shows it running, then its end and its save", async () => {
+    openWithDuplicate(node("ImageNode", "n", { inputs: { prompt: "a fox" } }));
+    void runGeneration("n", imageRunRules, fake.services);
+    await settle();
+    switchTo("copy");
     fake.jobs[0]!.update({ status: "IN_PROGRESS" });
-    fake.jobs[0]!.fail(new Error("late"));
+    switchTo("p");
+    expect(dataOf("n")).toMatchObject({ runState: "running", progress: 0.5 });
+    expect(store().abortControllers.n!.signal).toBe(fake.jobs[0]!.options.signal);
+
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/o.png" }] });
     await settle();
-    expect(dataOf("img")).toMatchObject({ runState: "idle", progress: 0, errorMessage: null });
+    expect(dataOf("n")).toMatchObject({
+      runState: "success",
+      lastOutputUrl: "https://fal.media/o.png",
+    });
+    expect(pulse()).toBe(true);
+    fake.saves[0]!.settle({ generationId: "g", filePath: saved });
+    await settle();
+    expect(dataOf("n")).toMatchObject({ lastOutputUrl: saved, lastSavedPath: saved });
+  });
+
+  test("back before its job ends, Stop cancels it: its late result is dropped", async () => {
+    fake = createFakeRunServices({ ignoreAbort: true });
+    openWithDuplicate(node("ImageNode", "n", { inputs: { prompt: "a fox" } }));
+    void runGeneration("n", imageRunRules, fake.services);
+    await settle();
+    switchTo("copy");
+    switchTo("p");
+    store().cancelNodeRun("n");
+    expect(fake.jobs[0]!.options.signal!.aborted).toBe(true);
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/late.png" }] });
+    await settle();
+    expect(dataOf("n")).toMatchObject({
+      runState: "idle",
+      progress: 0,
+      errorMessage: CANCELLED_BY_USER,
+      lastOutputUrl: null,
+    });
+    expect(stored("p", "n")).not.toMatchObject({ runState: "success" });
+    expect(fake.saves).toEqual([]);
+  });
+
+  test("a save that ends after the user left and came back still writes its paths", async () => {
+    openWithDuplicate(node("ImageNode", "n", { inputs: { prompt: "a fox" } }));
+    void runGeneration("n", imageRunRules, fake.services);
+    await settle();
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/o.png" }] });
+    await settle();
+    switchTo("copy");
+    switchTo("p");
+    fake.saves[0]!.settle({ generationId: "g", filePath: saved });
+    await settle();
+    expect(dataOf("n")).toMatchObject({ lastOutputUrl: saved, lastSavedPath: saved });
+  });
+
+  test("a project deleted meanwhile takes nothing; the output is still saved", async () => {
+    openWithDuplicate(node("ImageNode", "n", { inputs: { prompt: "a fox" } }));
+    void runGeneration("n", imageRunRules, fake.services);
+    await settle();
+    switchTo("copy");
+    useProjectStore.getState().deleteProject("p");
+    const projects = useProjectStore.getState().projects;
+    const duplicate = structuredClone(dataOf("n"));
+    fake.jobs[0]!.finish({ images: [{ url: "https://fal.media/o.png" }] });
+    await settle();
+    fake.saves[0]!.settle({ generationId: "g", filePath: saved });
+    await settle();
+    expect(fake.saves).toHaveLength(1);
+    expect(useProjectStore.getState().projects).toBe(projects);
+    expect(dataOf("n")).toEqual(duplicate);
   });
 });
 

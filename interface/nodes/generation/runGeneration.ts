@@ -1,5 +1,6 @@
 import { useSettingsStore } from "../../app/settingsStore";
-import type { GenerationNodeData, NodeDataPatch } from "../../editor/types";
+import { projectNodeData, writeForRun, writeIntoProjectNode } from "../../editor/runWrites";
+import type { GenerationNodeData, NodeDataPatch, WorkflowNodeData } from "../../editor/types";
 import { useWorkflowStore, type NodeRun } from "../../editor/workflowStore";
 import { autoSaveGeneration } from "../../gallery/autoSaveGeneration";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
@@ -44,9 +45,14 @@ export function needsPrompt(config: ModelConfig | undefined): boolean {
   return !config || config.ports.some((port) => port.key === "prompt");
 }
 
-function generationData(nodeId: string): GenerationNodeData | undefined {
-  const data = useWorkflowStore.getState().nodes.find((node) => node.id === nodeId)?.data;
+function asGenerationData(data: WorkflowNodeData | undefined): GenerationNodeData | undefined {
   return data && isGenerationNodeKind(data.kind) ? (data as GenerationNodeData) : undefined;
+}
+
+function generationData(nodeId: string): GenerationNodeData | undefined {
+  return asGenerationData(
+    useWorkflowStore.getState().nodes.find((node) => node.id === nodeId)?.data,
+  );
 }
 
 function failureMessage(error: unknown): string {
@@ -54,8 +60,9 @@ function failureMessage(error: unknown): string {
 }
 
 /**
- * Writes the saved paths once the save is done, if the run may still write
- * and the node still shows that output.
+ * Writes the saved paths once the save is done, whenever that is, if the
+ * run's node still shows that output: in the open workflow or in its
+ * project's stored record, whichever holds the project by then.
  */
 async function saveOutput(
   run: NodeRun,
@@ -66,9 +73,9 @@ async function saveOutput(
 ): Promise<void> {
   const saved = await services.autoSave(run.nodeId, save.output, rules.mediaType, meta);
   if (!saved) return;
-  const current = generationData(run.nodeId);
+  const current = asGenerationData(projectNodeData(run.projectId, run.nodeId));
   if (current && save.stillShown(current)) {
-    useWorkflowStore.getState().updateNodeForRun(run, save.savedPatch(saved.filePath));
+    writeIntoProjectNode(run.projectId, run.nodeId, save.savedPatch(saved.filePath));
   }
 }
 
@@ -76,8 +83,9 @@ async function saveOutput(
  * Runs a generator node on Fal with the outputs wired into it: checks the
  * key and the prompt, uploads local media, runs the queue, and writes the
  * output, which is then saved. Everything after the start is written
- * through the run (`updateNodeForRun`): a run stopped, or one whose workflow
- * was left, never touches a node again; a failure never leaves it "running".
+ * through the run (`writeForRun`) into its own node of its own project,
+ * also after the user left that workflow; a run stopped or replaced by a
+ * newer one never touches the node again; a failure never leaves it "running".
  */
 export async function runGeneration(
   nodeId: string,
@@ -118,7 +126,7 @@ export async function runGeneration(
   });
   const run = store.beginNodeRun(nodeId);
   const { signal } = run.controller;
-  const write = (patch: NodeDataPatch) => useWorkflowStore.getState().updateNodeForRun(run, patch);
+  const write = (patch: NodeDataPatch) => writeForRun(run, patch);
 
   try {
     // A Replicate model is refused here, before anything is uploaded.
@@ -149,7 +157,9 @@ export async function runGeneration(
 
     const outcome = rules.finish(result, { model, config, prompt, data });
     write({ runState: "success", progress: 1, ...outcome.patch });
-    useWorkflowStore.getState().pulseEdgesFromNode(nodeId);
+    // The glow is for the workflow on screen, when it is the run's own.
+    const workflow = useWorkflowStore.getState();
+    if (workflow.id === run.projectId) workflow.pulseEdgesFromNode(nodeId);
     if (outcome.save) {
       void saveOutput(run, outcome.save, rules, services, {
         prompt,
