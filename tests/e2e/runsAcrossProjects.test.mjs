@@ -59,7 +59,9 @@ const cardOf = (name) =>
   By.xpath(`//span[normalize-space()='${name}']/ancestor::div[.//button[@aria-label='Workflow actions']][1]`);
 
 async function goHome() {
-  await (await driver.findElement(By.css("a[title='Home']"))).click();
+  // From the canvas; a test that failed may have left the home page showing.
+  const [home] = await driver.findElements(By.css("a[title='Home']"));
+  await home?.click();
   await driver.wait(async () => (await driver.findElements(cardOf(ELSEWHERE))).length > 0, 10000, "no home page");
 }
 
