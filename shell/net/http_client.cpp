@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "net/stall_watch.h"
+
 namespace shell::http {
 
 namespace {
@@ -35,6 +37,8 @@ struct Transfer {
   bool receiver_refused = false;
   bool status_rejected = false;  // non-2xx while streaming: body not wanted
   bool too_large = false;
+  std::optional<StallWatch> stall;  // set when the request has a stall limit
+  bool stalled = false;
 
   void start() {
     if (started || receiver == nullptr) return;
@@ -76,6 +80,16 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// libcurl calls this about once a second while a transfer waits, and on
+// every piece; returning non-zero ends the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto* t = static_cast<Transfer*>(user);
+  auto moved = static_cast<std::uint64_t>(downloaded) + static_cast<std::uint64_t>(uploaded);
+  if (!t->stall->stalled(StallWatch::Clock::now(), moved)) return 0;
+  t->stalled = true;
+  return 1;
+}
+
 std::string describe(CURLcode code, const char* detail) {
   std::string text = curl_easy_strerror(code);
   if (detail != nullptr && detail[0] != '\0') {
@@ -109,8 +123,10 @@ std::optional<std::string> perform(const Request& request, Transfer& t, long& st
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   if (request.connect_timeout_seconds) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, *request.connect_timeout_seconds);
   if (request.stall_timeout_seconds) {
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, *request.stall_timeout_seconds);
+    t.stall.emplace(std::chrono::seconds(*request.stall_timeout_seconds), StallWatch::Clock::now());
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   }
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
@@ -136,9 +152,13 @@ std::optional<std::string> perform(const Request& request, Transfer& t, long& st
   if (code == CURLE_OK || t.status_rejected) return std::nullopt;
   // Only these failures happen once the final reply is there, while its body
   // is read; any other (a refused redirect among them) means no reply.
+  // A stall counts as the body's failure once a reply is there, else as no reply.
   bool while_reading_body = code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_WRITE_ERROR ||
-                            code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_OPERATION_TIMEDOUT;
+                            code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_OPERATION_TIMEDOUT || t.stalled;
   if (!while_reading_body) status = 0;
+  if (t.stalled) {
+    return "nothing was received for " + std::to_string(*request.stall_timeout_seconds) + " s";
+  }
   if (t.too_large) return "the reply is larger than " + std::to_string(*t.max_size) + " bytes";
   if (t.receiver_refused) return "the body could not be stored";
   return describe(code, detail);

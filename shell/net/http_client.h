@@ -26,7 +26,9 @@ struct Request {
   // Bounds a caller may set; a request has none of its own.
   std::optional<std::uint64_t> max_body_size;  // a longer body fails the transfer
   std::optional<long> connect_timeout_seconds;
-  std::optional<long> stall_timeout_seconds;  // no byte for this long ends the transfer
+  // No byte sent or received for this long ends the transfer; a slow
+  // trickle does not.
+  std::optional<long> stall_timeout_seconds;
 };
 
 struct Response {

@@ -8,7 +8,8 @@
 namespace vellarion_lib::commands {
 
 shell::Result<shell::AsideFile> download_aside(const std::string& url, const std::filesystem::path& folder,
-                                               std::string_view final_name, const DownloadErrorTexts& texts) {
+                                               std::string_view final_name, const DownloadErrorTexts& texts,
+                                               long stall_seconds) {
   // The file is made when the first piece of a successful body arrives, so a
   // refused request or an error status leaves nothing on disk.
   std::optional<shell::AsideFile> file;
@@ -27,6 +28,7 @@ shell::Result<shell::AsideFile> download_aside(const std::string& url, const std
 
   shell::http::Request request;
   request.url = url;
+  request.stall_timeout_seconds = stall_seconds;
   shell::http::BodyReceiver receiver;
   receiver.piece = [&](std::string_view chunk) {
     if (!open_file()) return false;

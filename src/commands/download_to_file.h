@@ -16,12 +16,18 @@ struct DownloadErrorTexts {
   std::string_view write_failed;    // "Failed to write output file: "
 };
 
+// A download that receives nothing for this long fails like one cut off, so
+// that a stalled server never holds a save (and its part file) for ever.
+inline constexpr long DOWNLOAD_STALL_SECONDS = 60;
+
 // GETs `url` with a fresh client and writes a 2xx body into a new aside file
 // for `final_name` in `folder`, ready to be committed. Fails with
 // "<request_failed><client's text>", "Download failed with status: <code
 // reason>", "Failed to read response body: <client's text>" or
-// "<write_failed><system's text>"; on failure no file is left behind.
+// "<write_failed><system's text>"; on failure no file is left behind. Tests
+// shorten `stall_seconds`.
 shell::Result<shell::AsideFile> download_aside(const std::string& url, const std::filesystem::path& folder,
-                                               std::string_view final_name, const DownloadErrorTexts& texts);
+                                               std::string_view final_name, const DownloadErrorTexts& texts,
+                                               long stall_seconds = DOWNLOAD_STALL_SECONDS);
 
 }  // namespace vellarion_lib::commands

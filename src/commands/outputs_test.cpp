@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "commands/download_to_file.h"
 #include "commands/time_stamps.h"
 #include "download_server.h"
 #include "temp_home.h"
@@ -168,6 +169,26 @@ TEST_F(OutputsTest, FailedDownloadsLeaveNoFile) {
   ASSERT_EQ(names_in(outputs).size(), 1u);
   EXPECT_TRUE(names_in(outputs / names_in(outputs)[0]).empty());
   EXPECT_EQ(server.requests_for("/gone.png"), 1);
+}
+
+// The limit is 60 s in the app; here 1 s. A server that never answers and one
+// that stops in the middle of the body both end the download.
+TEST_F(OutputsTest, ADownloadThatReceivesNothingForTheStallLimitFails) {
+  server.never_answer("/silent.mp4");
+  server.stall_after("/stalled.mp4", std::string(64 * 1024, 'x'), 1 << 20);
+  const fs::path folder = outputs / "stalls";
+  ASSERT_TRUE(shell::create_folder(folder).ok());
+  constexpr DownloadErrorTexts texts{"Failed to download output: ", "Failed to write output file: "};
+  const std::pair<std::string, std::string> cases[] = {
+      {"/silent.mp4", "Failed to download output: nothing was received for 1 s"},
+      {"/stalled.mp4", "Failed to read response body: nothing was received for 1 s"},
+  };
+  for (const auto& [path, error] : cases) {
+    auto file = download_aside(server.url(path), folder, "clip.mp4", texts, 1);
+    ASSERT_FALSE(file.ok()) << path;
+    EXPECT_EQ(file.error(), error);
+  }
+  EXPECT_TRUE(names_in(folder).empty()) << "the part file is removed";
 }
 
 TEST_F(OutputsTest, OutputsFolderThatCannotBeMade) {

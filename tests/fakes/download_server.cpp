@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -18,7 +19,7 @@ namespace vellarion_test {
 namespace {
 
 struct Route {
-  enum class Kind { Body, Redirect, CutShort } kind = Kind::Body;
+  enum class Kind { Body, Redirect, CutShort, Stall, NoAnswer } kind = Kind::Body;
   int status = 200;
   std::string body;  // body, location, or the part sent before the cut
   std::size_t announced_length = 0;
@@ -34,6 +35,14 @@ struct DownloadServer::State {
   std::map<std::string, Route> routes;
   std::map<std::string, int> counts;
   std::map<std::string, httplib::Headers> last_headers;
+  bool stopping = false;  // under `mutex`
+  std::condition_variable stopped;
+
+  // Holds a stalled reply until the server stops.
+  void wait_for_stop() {
+    std::unique_lock lock(mutex);
+    stopped.wait(lock, [&] { return stopping; });
+  }
 
   void answer(const httplib::Request& request, httplib::Response& response) {
     Route route;
@@ -67,6 +76,20 @@ struct DownloadServer::State {
                                         return false;  // closes the connection before the announced end
                                       });
         return;
+      case Route::Kind::Stall:
+        response.status = 200;
+        response.set_content_provider(
+            route.announced_length, "application/octet-stream",
+            [this, sent = route.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+              if (offset < sent.size()) return sink.write(sent.data() + offset, sent.size() - offset);
+              wait_for_stop();
+              return false;
+            });
+        return;
+      case Route::Kind::NoAnswer:
+        wait_for_stop();
+        response.status = 503;
+        return;
     }
   }
 };
@@ -88,6 +111,11 @@ DownloadServer::DownloadServer() : state_(std::make_unique<State>()) {
 }
 
 DownloadServer::~DownloadServer() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+  }
+  state_->stopped.notify_all();
   state_->server.stop();
   if (state_->thread.joinable()) state_->thread.join();
 }
@@ -109,6 +137,16 @@ void DownloadServer::redirect(const std::string& path, std::string location, int
 void DownloadServer::cut_short(const std::string& path, std::string sent, std::size_t announced_length) {
   std::lock_guard lock(state_->mutex);
   state_->routes[path] = Route{Route::Kind::CutShort, 200, std::move(sent), announced_length};
+}
+
+void DownloadServer::stall_after(const std::string& path, std::string sent, std::size_t announced_length) {
+  std::lock_guard lock(state_->mutex);
+  state_->routes[path] = Route{Route::Kind::Stall, 200, std::move(sent), announced_length};
+}
+
+void DownloadServer::never_answer(const std::string& path) {
+  std::lock_guard lock(state_->mutex);
+  state_->routes[path] = Route{Route::Kind::NoAnswer, 0, "", 0};
 }
 
 int DownloadServer::requests_for(const std::string& path) const {

@@ -29,6 +29,12 @@ class DownloadServer {
   // `path` answers 200 announcing `announced_length` bytes, sends only
   // `sent`, then closes the connection.
   void cut_short(const std::string& path, std::string sent, std::size_t announced_length);
+  // `path` answers 200 announcing `announced_length` bytes, sends only
+  // `sent` and then nothing more, keeping the connection open, until the
+  // server stops.
+  void stall_after(const std::string& path, std::string sent, std::size_t announced_length);
+  // `path` reads the request and never answers, until the server stops.
+  void never_answer(const std::string& path);
 
   // How many requests reached `path` (any setup or none).
   int requests_for(const std::string& path) const;
