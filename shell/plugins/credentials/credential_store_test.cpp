@@ -4,6 +4,7 @@
 // the developer's own keyring.
 #include "plugins/credentials/credential_store.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -42,6 +43,63 @@ bool any_file_contains(const fs::path& root, const std::string& needle) {
     if (content.find(needle) != std::string::npos) return true;
   }
   return false;
+}
+
+constexpr const char* kLoginCollection = "/org/freedesktop/secrets/collection/login";
+constexpr const char* kLoginPassword = "vellarion-test-login";  // scripts/private-keyring.sh
+
+// One call on the session bus; false (with the reason printed) when it fails.
+bool call_keyring(const char* path, const char* interface, const char* method, GVariant* args,
+                  const GVariantType* reply_type, GVariant** reply = nullptr) {
+  GError* failure = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+  if (bus == nullptr) {
+    ADD_FAILURE() << "no session bus: " << failure->message;
+    g_error_free(failure);
+    return false;
+  }
+  GVariant* answer = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", path, interface, method, args,
+                                                 reply_type, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &failure);
+  g_object_unref(bus);
+  if (answer == nullptr) {
+    ADD_FAILURE() << method << " failed: " << failure->message;
+    g_error_free(failure);
+    return false;
+  }
+  if (reply != nullptr)
+    *reply = answer;
+  else
+    g_variant_unref(answer);
+  return true;
+}
+
+// Locks the login collection the way a desktop does when the session locks.
+bool lock_login_keyring() {
+  const gchar* objects[] = {kLoginCollection, nullptr};
+  return call_keyring("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+                      g_variant_new("(^ao)", objects), G_VARIANT_TYPE("(aoo)"));
+}
+
+// Unlocks it with its password through gnome-keyring's own interface, which
+// asks for no prompt (the password travels in a plain session of this
+// connection).
+bool unlock_login_keyring() {
+  GVariant* opened = nullptr;
+  if (!call_keyring("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+                    g_variant_new("(sv)", "plain", g_variant_new_string("")), G_VARIANT_TYPE("(vo)"), &opened)) {
+    return false;
+  }
+  const gchar* session = nullptr;
+  g_variant_get_child(opened, 1, "&o", &session);
+  const std::string password(kLoginPassword);
+  GVariant* secret =
+      g_variant_new("(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+                    g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password.data(), password.size(), 1), "text/plain");
+  bool unlocked = call_keyring("/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                               "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", kLoginCollection, secret),
+                               G_VARIANT_TYPE("()"));
+  g_variant_unref(opened);
+  return unlocked;
 }
 
 // One private keyring per test process (CTest runs every case in its own).
@@ -132,6 +190,38 @@ TEST_F(CredentialStoreTest, RefusesOtherNames) {
   }
   EXPECT_TRUE(is_credential_name("falApiKey"));
   EXPECT_TRUE(is_credential_name("replicateApiKey"));
+}
+
+// No one can answer an unlock prompt here (no prompter runs on the private
+// bus): the read fails as a refused unlock does, and the entry stays as it was.
+TEST_F(CredentialStoreTest, ALockedKeyringIsNoMissingKey) {
+  CredentialStore store(kIdentifier);
+  const std::string secret = "fal-kept-while-locked";
+  ASSERT_TRUE(store.set("falApiKey", secret).ok());
+  ASSERT_TRUE(lock_login_keyring());
+
+  auto read = store.get("falApiKey");
+  ASSERT_FALSE(read.ok()) << "a locked entry read as " << (read->has_value() ? "a value" : "no entry");
+  EXPECT_EQ(read.error(), KEYRING_LOCKED);
+  // A name with no entry at all still reads as no entry: nothing to unlock.
+  auto missing = store.get("replicateApiKey");
+  ASSERT_TRUE(missing.ok()) << missing.error();
+  EXPECT_EQ(*missing, std::nullopt);
+
+  // Nothing is written over it or removed, and neither says otherwise.
+  auto replaced = store.set("falApiKey", "fal-over-it");
+  ASSERT_FALSE(replaced.ok());
+  EXPECT_EQ(replaced.error(), KEYRING_LOCKED);
+  auto removed = store.remove("falApiKey");
+  ASSERT_FALSE(removed.ok()) << "a locked entry was reported removed";
+  EXPECT_EQ(removed.error(), KEYRING_LOCKED);
+
+  ASSERT_TRUE(unlock_login_keyring());
+  auto after = store.get("falApiKey");
+  ASSERT_TRUE(after.ok()) << after.error();
+  EXPECT_EQ(*after, std::optional<std::string>(secret));
+  ASSERT_TRUE(store.remove("falApiKey").ok());
+  EXPECT_EQ(*store.get("falApiKey"), std::nullopt);
 }
 
 }  // namespace
