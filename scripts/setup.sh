@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 # GStreamer plays the web view's video and audio: base, good, bad and libav
 # decode H.264/AAC in MP4, WebM, MP3, WAV and Ogg, gl is the web view's
 # video path. gst-launch-1.0 (tools) and x264enc (ugly) make the media that
-# the end-to-end tests play; secret-tool (libsecret-tools) reads the keyring back.
+# the end-to-end tests play; secret-tool (libsecret-tools) reads the keyring back,
+# and gcr's prompter shows the keyring's unlock prompt that xdotool answers.
 PACKAGES=(
   build-essential cmake pkg-config ninja-build
   libwebkit2gtk-4.1-dev libgtk-3-dev libegl-dev libcurl4-openssl-dev nlohmann-json3-dev
@@ -16,7 +17,7 @@ PACKAGES=(
   libgdk-pixbuf-2.0-dev webp-pixbuf-loader libcpp-httplib-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xauth webkit2gtk-driver xclip xdotool dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth webkit2gtk-driver xclip xdotool dbus dbus-x11 gnome-keyring gcr libsecret-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-gl
   gstreamer1.0-tools gstreamer1.0-plugins-ugly

@@ -5,6 +5,8 @@ const credentials = vi.hoisted(() => ({
   entries: new Map<string, string>(),
   failWrites: false,
   failReads: false,
+  /** Reads fail as when the keyring stays locked (its prompt refused). */
+  locked: false,
   /** When set, reads wait for it. */
   readGate: null as Promise<void> | null,
   /** When set, the next write (only that one) waits for it before it lands. */
@@ -22,6 +24,7 @@ vi.mock("./invoke", () => ({
         const value = credentials.entries.get(args.name) ?? null;
         if (credentials.readGate) await credentials.readGate;
         if (credentials.failReads) throw "Credential store unavailable: no keyring";
+        if (credentials.locked) throw "The keyring is locked";
         return value;
       }
       case "plugin:credentials|set": {
@@ -85,6 +88,7 @@ beforeEach(() => {
   credentials.entries.clear();
   credentials.failWrites = false;
   credentials.failReads = false;
+  credentials.locked = false;
   credentials.readGate = null;
   credentials.nextWriteGate = null;
   credentials.calls = [];
@@ -260,6 +264,42 @@ describe("API keys", () => {
     const { useSettingsStore } = await started();
     expect(useSettingsStore.getState().falApiKey).toBeNull();
     expect(console.error).toHaveBeenCalled();
+  });
+
+  it("a locked keyring is no missing key: said once per attempt, nothing written over it", async () => {
+    credentials.entries.set("falApiKey", "fal-key");
+    credentials.entries.set("replicateApiKey", "r8_token");
+    credentials.locked = true;
+    const { useSettingsStore } = await started();
+    const reads = () => credentials.calls.filter(([cmd]) => cmd === "plugin:credentials|get");
+    expect(useSettingsStore.getState()).toMatchObject({
+      falApiKey: null,
+      replicateApiKey: null,
+      keyReadErrors: {
+        falApiKey: "The keyring is locked",
+        replicateApiKey: "The keyring is locked",
+      },
+    });
+    // One prompt refused is enough: the second key is not asked for.
+    expect(reads()).toHaveLength(1);
+
+    for (const key of ["fal-other", null]) {
+      await expect(useSettingsStore.getState().setFalApiKey(key)).resolves.toEqual({
+        saved: false,
+        error: "The keyring is locked",
+      });
+    }
+    expect(credentials.calls.filter(([cmd]) => cmd !== "plugin:credentials|get")).toEqual([]);
+    expect(useSettingsStore.getState().falApiKey).toBeNull();
+
+    credentials.locked = false; // the user unlocks at the next prompt
+    await useSettingsStore.getState().readApiKeysAgain();
+    expect(useSettingsStore.getState()).toMatchObject({
+      falApiKey: "fal-key",
+      replicateApiKey: "r8_token",
+      keyReadErrors: { falApiKey: null, replicateApiKey: null },
+    });
+    expect(credentials.entries.get("falApiKey")).toBe("fal-key");
   });
 
   it("moves a key from an older record into the credential store and out of the record", async () => {

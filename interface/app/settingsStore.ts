@@ -3,6 +3,7 @@ import { persist } from "zustand/middleware";
 import {
   credentialNames,
   deleteCredential,
+  KEYRING_LOCKED,
   readCredential,
   writeCredential,
   type CredentialName,
@@ -32,6 +33,13 @@ export type Settings = PersistedSettings & {
 export type KeySaveResult = { saved: true } | { saved: false; error: string };
 
 export type SettingsState = Settings & {
+  /**
+   * Why a stored key could not be read (the keyring stayed locked), or null.
+   * While it is set the key reads null, and is neither replaced nor removed.
+   */
+  keyReadErrors: Record<CredentialName, string | null>;
+  /** Reads again the keys whose read failed; the keyring asks to be unlocked again. */
+  readApiKeysAgain: () => Promise<void>;
   /** Sets the key at once, then in the credential store; never rejects. */
   setFalApiKey: (key: string | null) => Promise<KeySaveResult>;
   setReplicateApiKey: (key: string | null) => Promise<KeySaveResult>;
@@ -155,6 +163,9 @@ function storedRecordHolds(name: CredentialName): boolean {
 }
 
 async function storeApiKey(name: CredentialName, key: string | null): Promise<KeySaveResult> {
+  // A key that is stored but could not be read is left as it is.
+  const readError = useSettingsStore.getState().keyReadErrors[name];
+  if (readError !== null) return { saved: false, error: readError };
   keySetByUser[name] = true;
   useSettingsStore.setState(keyPatch(name, key));
   // The user's key replaces one still waiting in an older record, whether or
@@ -187,6 +198,8 @@ export const useSettingsStore = create<SettingsState>()(
       ...defaults,
       falApiKey: null,
       replicateApiKey: null,
+      keyReadErrors: { falApiKey: null, replicateApiKey: null },
+      readApiKeysAgain: () => readApiKeysAgain(),
       setFalApiKey: (key) => storeApiKey("falApiKey", key),
       setReplicateApiKey: (key) => storeApiKey("replicateApiKey", key),
       setOutputDirectory: (path) => set({ outputDirectory: path }),
@@ -221,19 +234,55 @@ async function moveLegacyKey(name: CredentialName, key: string): Promise<boolean
   return true;
 }
 
-async function loadApiKey(name: CredentialName): Promise<void> {
-  let key: string | null;
-  try {
-    key = await readCredential(name);
-  } catch (err) {
-    console.error(`[settings] could not read ${name} from the credential store:`, err);
-    key = null;
+/**
+ * Reads one key into the store, unless `lockedAlready`; resolves to whether
+ * the keyring stayed locked.
+ */
+async function loadApiKey(name: CredentialName, lockedAlready: boolean): Promise<boolean> {
+  let key: string | null = null;
+  let readError: string | null = lockedAlready ? KEYRING_LOCKED : null;
+  if (!lockedAlready) {
+    try {
+      key = await readCredential(name);
+    } catch (err) {
+      console.error(`[settings] could not read ${name} from the credential store:`, err);
+      // Stored but out of reach. Without a credential store at all there is
+      // no key to keep: the key reads null, and setting one says why it fails.
+      if (err === KEYRING_LOCKED) readError = KEYRING_LOCKED;
+    }
   }
   // A key that could not be moved is still usable from the record.
   key ??= legacyKeys[name] ?? null;
-  // Whoever set the key since the store was created has the newer value.
-  const untouched = !keySetByUser[name] && useSettingsStore.getState()[name] === null;
-  if (untouched) useSettingsStore.setState(keyPatch(name, key));
+  if (key !== null) readError = null;
+  // Whoever set the key since the store was created has the newer value
+  // (no one can while its read has failed).
+  const state = useSettingsStore.getState();
+  const untouched =
+    state[name] === null && (!keySetByUser[name] || state.keyReadErrors[name] !== null);
+  if (untouched) {
+    useSettingsStore.setState((state) => ({
+      ...keyPatch(name, key),
+      keyReadErrors: { ...state.keyReadErrors, [name]: readError },
+    }));
+  }
+  return readError === KEYRING_LOCKED;
+}
+
+/**
+ * Reads the keys one after the other. They share the keyring: once it stayed
+ * locked for one (the user refused its prompt), the next is not asked for,
+ * so that one attempt shows one prompt.
+ */
+async function loadApiKeys(names: readonly CredentialName[]): Promise<void> {
+  let locked = false;
+  for (const name of names) {
+    if (await loadApiKey(name, locked)) locked = true;
+  }
+}
+
+function readApiKeysAgain(): Promise<void> {
+  const { keyReadErrors } = useSettingsStore.getState();
+  return loadApiKeys(credentialNames.filter((name) => keyReadErrors[name] !== null));
 }
 
 async function moveLegacyKeys(): Promise<void> {
@@ -245,9 +294,7 @@ async function moveLegacyKeys(): Promise<void> {
 }
 
 const legacyKeysMoved = moveLegacyKeys();
-const apiKeysLoaded = legacyKeysMoved.then(() =>
-  Promise.all(credentialNames.map(loadApiKey)).then(() => {}),
-);
+const apiKeysLoaded = legacyKeysMoved.then(() => loadApiKeys(credentialNames));
 
 /** Settles once the API keys have been read from the credential store at start. */
 export function whenApiKeysLoaded(): Promise<void> {

@@ -23,9 +23,12 @@ beforeAll(async () => {
   await whenApiKeysLoaded();
 });
 
+const noReadErrors = { falApiKey: null, replicateApiKey: null };
+
 beforeEach(async () => {
   localStorage.clear();
   useProjectStore.setState({ projects: [], activeProjectId: null });
+  useSettingsStore.setState({ keyReadErrors: noReadErrors });
   await act(() => useSettingsStore.getState().setFalApiKey("fal-test-key"));
 });
 
@@ -153,6 +156,25 @@ it.each([
     await screen.findByText("settings page");
     expect(router.state.location.pathname).toBe("/settings");
   }
+});
+
+it("for a stored key the keyring would not give, the banner says why and tries again", async () => {
+  credentials.set("falApiKey", "fal-kept");
+  useSettingsStore.setState({
+    falApiKey: null,
+    keyReadErrors: { ...noReadErrors, falApiKey: "The keyring is locked" },
+  });
+  const { user } = renderHome();
+  const banner = await screen.findByRole("region", { name: "Fal API key" });
+  expect(within(banner).getByRole("alert").textContent).toBe(
+    "Your fal.ai API key could not be read: The keyring is locked",
+  );
+  expect(within(banner).queryByRole("link", { name: "Add Key" })).toBeNull();
+
+  // The keyring is unlocked at its next prompt.
+  await user.click(within(banner).getByRole("button", { name: "Try Again" }));
+  await waitFor(() => expect(screen.queryByRole("region", { name: "Fal API key" })).toBeNull());
+  expect(useSettingsStore.getState().falApiKey).toBe("fal-kept");
 });
 
 it("lists the workflows newest first with their count, and filters them by name", async () => {

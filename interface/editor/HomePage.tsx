@@ -31,6 +31,7 @@ export function HomePage() {
   const duplicateProject = useProjectStore((s) => s.duplicateProject);
   const deleteProject = useProjectStore((s) => s.deleteProject);
   const falApiKey = useSettingsStore((s) => s.falApiKey);
+  const falKeyReadError = useSettingsStore((s) => s.keyReadErrors.falApiKey);
   const navigate = useNavigate();
 
   const [isNewDialogOpen, setNewDialogOpen] = useState(false);
@@ -120,7 +121,7 @@ export function HomePage() {
         </header>
 
         <div className="custom-scrollbar min-h-0 flex-1 overflow-y-auto p-6">
-          {!falApiKey && <KeyBanner />}
+          {!falApiKey && <KeyBanner readError={falKeyReadError} />}
           {!hasWorkflows ? (
             <div className="flex flex-col items-center justify-center gap-3 py-24 text-center">
               <div className="flex size-12 items-center justify-center rounded-xl bg-surface">

@@ -20,7 +20,7 @@ import {
   runInQuietPage,
   waitForText,
 } from "./harness.mjs";
-import { startPrivateKeyring } from "./privateKeyring.mjs";
+import { KEYRING_PASSWORD, lockKeyring, startKeyringPrompter, startPrivateKeyring } from "./privateKeyring.mjs";
 
 const IDENTIFIER = "app.vellarion.desktop";
 const KEY = "fal-e2e-settings-7c41b2";
@@ -53,6 +53,7 @@ let running = [];
 afterEach(async () => {
   for (const entry of running.reverse()) {
     await entry.app?.quit();
+    entry.prompter?.stop();
     entry.stopKeyring?.();
     entry.home.remove();
   }
@@ -196,6 +197,49 @@ for (const change of ["changed", "removed"]) {
     assert.equal(await (await driver.findElement(keyField)).getAttribute("value"), "");
   });
 }
+
+test("a key in a locked keyring is kept: an unlock that cannot be shown or is refused says so, nothing is written over it, and the keyring's own prompt unlocks it", async () => {
+  const entry = newHome();
+  await launch(entry);
+  assert.equal((await entry.app.invoke("plugin:credentials|set", { name: "falApiKey", value: KEY })).status, 200);
+  lockKeyring(entry.home);
+
+  // No prompt can be shown (no prompter runs): the banner says why there is no key.
+  // The page is not loaded again from here on: each start reads the key again.
+  const driver = await launch(entry);
+  const readError = "Your fal.ai API key could not be read: The keyring is locked";
+  await waitForText(driver, readError, { tag: "p" });
+  assert.equal((await driver.findElements(By.xpath("//a[normalize-space(.)='Add Key']"))).length, 0);
+
+  // The keyring's prompt shows at "Try Again"; the user refuses it.
+  entry.prompter = await startKeyringPrompter(entry.home);
+  const tryAgain = By.xpath("//button[normalize-space(.)='Try Again']");
+  await (await driver.findElement(tryAgain)).click();
+  await entry.prompter.cancel();
+  // The prompt showed while the read was under way; once it is answered the button is free again.
+  await driver.wait(async () => (await driver.findElement(tryAgain)).isEnabled(), 10000);
+  await waitForText(driver, readError, { tag: "p" });
+
+  // The settings page shows it too, and saving writes nothing over the stored key.
+  await clickText(driver, "Settings", { tag: "a" });
+  const field = await driver.wait(until.elementLocated(keyField), 10000);
+  await waitForText(driver, "The stored key could not be read: The keyring is locked", { tag: "p" });
+  assert.equal(await field.getAttribute("value"), "");
+  assert.equal(await field.getAttribute("readonly"), "true");
+  await field.sendKeys("fal-over-the-stored-key");
+  await saveAndWaitForSaved(driver);
+
+  // Unlocked at the next prompt: the stored key arrives, unchanged.
+  await (await driver.findElement(tryAgain)).click();
+  await entry.prompter.answer(KEYRING_PASSWORD);
+  await keyFieldShows(driver, KEY);
+  assert.equal(await (await driver.findElement(keyField)).getAttribute("readonly"), null);
+  assert.equal(keyringEntry(entry.home), KEY);
+  await clickText(driver, "Back", { tag: "a" });
+  await driver.wait(async () => (await driver.executeScript("return location.pathname")) === "/", 10000);
+  await driver.wait(until.elementLocated(By.xpath("//h1[starts-with(., 'Good ')]")), 10000);
+  assert.equal((await driver.findElements(By.css("section[aria-label='Fal API key']"))).length, 0);
+});
 
 // The box's text as written (the driver reads no text cut with an ellipsis).
 const shownFolder = (driver) =>

@@ -1,5 +1,7 @@
 import { useId, useState, type MouseEvent } from "react";
 import { invoke } from "../invoke";
+import { useKeyReadRetry } from "../keyReadRetry";
+import { Button } from "../ui/button";
 import { icons } from "../ui/icons";
 import { Input } from "../ui/input";
 import { fieldLabelClasses, sectionIntroClasses } from "./fieldLabel";
@@ -14,11 +16,19 @@ export const FAL_KEYS_PAGE = "https://fal.ai/dashboard/keys";
 export type ApiKeysSectionProps = {
   falKeyDraft: string;
   onFalKeyChange: (text: string) => void;
+  /** Why the stored key could not be read; the field then stays read-only. */
+  falKeyReadError?: string | null;
 };
 
-export function ApiKeysSection({ falKeyDraft, onFalKeyChange }: ApiKeysSectionProps) {
+export function ApiKeysSection({
+  falKeyDraft,
+  onFalKeyChange,
+  falKeyReadError = null,
+}: ApiKeysSectionProps) {
   const [keyShown, setKeyShown] = useState(false);
+  const { retry, retrying } = useKeyReadRetry();
   const fieldId = useId();
+  const readErrorId = useId();
   const ToggleIcon = keyShown ? EyeOffIcon : EyeIcon;
 
   function openKeysPage(event: MouseEvent) {
@@ -70,6 +80,9 @@ export function ApiKeysSection({ falKeyDraft, onFalKeyChange }: ApiKeysSectionPr
             type={keyShown ? "text" : "password"}
             value={falKeyDraft}
             onChange={(event) => onFalKeyChange(event.target.value)}
+            readOnly={falKeyReadError !== null}
+            aria-invalid={falKeyReadError !== null || undefined}
+            aria-describedby={falKeyReadError !== null ? readErrorId : undefined}
             placeholder="fal_..."
             autoComplete="off"
             spellCheck={false}
@@ -84,6 +97,19 @@ export function ApiKeysSection({ falKeyDraft, onFalKeyChange }: ApiKeysSectionPr
             <ToggleIcon className="size-4" />
           </button>
         </div>
+        {falKeyReadError !== null && (
+          <div
+            role="alert"
+            className="flex items-center gap-3 rounded-md border border-red-500/30 bg-red-500/5 px-3 py-2"
+          >
+            <p id={readErrorId} className="m-0 min-w-0 flex-1 text-xs break-words text-red-300">
+              The stored key could not be read: {falKeyReadError}
+            </p>
+            <Button size="xs" variant="outline" disabled={retrying} onClick={retry}>
+              Try Again
+            </Button>
+          </div>
+        )}
         <p className="m-0 text-xs text-text-muted">
           Get your key at{" "}
           <a

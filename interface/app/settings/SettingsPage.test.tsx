@@ -13,6 +13,8 @@ const backend = vi.hoisted(() => {
     firstRead,
     openFirstRead,
     failWrites: false,
+    /** Reads fail as when the keyring stays locked (its prompt refused). */
+    locked: false,
     /** When set, the next write waits for it. */
     writeGate: null as Promise<void> | null,
     dialogAnswer: null as string | null,
@@ -29,6 +31,7 @@ vi.mock("../invoke", () => ({
       case "plugin:credentials|get": {
         const value = backend.entries.get(name) ?? null;
         await backend.firstRead;
+        if (backend.locked) throw "The keyring is locked";
         return value;
       }
       case "plugin:credentials|set":
@@ -94,6 +97,7 @@ async function openSettingsAgain(router: ReturnType<typeof renderPageAt>) {
 
 beforeEach(() => {
   backend.failWrites = false;
+  backend.locked = false;
   backend.writeGate = null;
   backend.dialogAnswer = null;
   backend.calls.length = 0;
@@ -234,6 +238,41 @@ describe("the settings page", () => {
     await waitFor(() => expect(saveButton().textContent).toBe("Saved"));
     expect(screen.queryByRole("alert")).toBeNull();
     expect(backend.entries.get("falApiKey")).toBe("fal-new");
+  });
+
+  it("keeps a key the keyring would not give: says why, writes nothing over it, tries again", async () => {
+    useSettingsStore.setState({
+      falApiKey: null,
+      keyReadErrors: { falApiKey: "The keyring is locked", replicateApiKey: null },
+    });
+
+    const { user } = renderSettings();
+    const field = await screen.findByLabelText<HTMLInputElement>("fal.ai API Key");
+    expect(field.value).toBe("");
+    expect(field.readOnly).toBe(true);
+    expect(screen.getByRole("alert").textContent).toContain(
+      "The stored key could not be read: The keyring is locked",
+    );
+    await user.type(field, "fal-over-it");
+    await user.click(saveButton());
+    await waitFor(() => expect(saveButton().textContent).toBe("Saved"));
+    expect(credentialWrites()).toEqual([]);
+    expect(backend.entries.get("falApiKey")).toBe("fal-stored");
+
+    // Refused again, then unlocked at the next prompt.
+    backend.locked = true;
+    await user.click(screen.getByRole("button", { name: "Try Again" }));
+    await waitFor(() =>
+      expect(screen.getByRole("button", { name: "Try Again" }).hasAttribute("disabled")).toBe(
+        false,
+      ),
+    );
+    expect(keyField().readOnly).toBe(true);
+    backend.locked = false;
+    await user.click(screen.getByRole("button", { name: "Try Again" }));
+    await waitFor(() => expect(keyField().value).toBe("fal-stored"));
+    expect(keyField().readOnly).toBe(false);
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("removes the key when the loaded key is cleared and saved", async () => {

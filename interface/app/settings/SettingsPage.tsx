@@ -92,7 +92,11 @@ export function SettingsPage() {
         <div className="custom-scrollbar min-h-0 flex-1 overflow-y-auto">
           <div className="max-w-xl p-6">
             {section === "api-keys" && (
-              <ApiKeysSection falKeyDraft={falKey.draft} onFalKeyChange={falKey.edit} />
+              <ApiKeysSection
+                falKeyDraft={falKey.draft}
+                onFalKeyChange={falKey.edit}
+                falKeyReadError={falKey.readError}
+              />
             )}
             {section === "voices" && <VoiceLibrarySection />}
             {section === "output" && (

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useSettingsStore, whenApiKeysLoaded } from "../settingsStore";
+import { useSettingsStore } from "../settingsStore";
 
 export type FalKeyDraftState = {
   /** The user typed into the field. */
@@ -7,6 +7,8 @@ export type FalKeyDraftState = {
   draft: string;
   /** The key the page loaded into the field or saved itself, if any. */
   heldKey: string | null;
+  /** Why the stored key could not be read, if so. */
+  readError: string | null;
 };
 
 /**
@@ -14,36 +16,46 @@ export type FalKeyDraftState = {
  * remove the key), or undefined to leave the credential store alone. A field
  * the user never touched changes nothing, and an emptied field removes only
  * a key the page itself held: a key that had not arrived yet, or could not
- * be read, is never deleted unseen.
+ * be read, is never deleted unseen, and a key that could not be read is not
+ * replaced either.
  */
-export function falKeyToSave({ touched, draft, heldKey }: FalKeyDraftState): string | undefined {
-  if (!touched) return undefined;
+export function falKeyToSave({
+  touched,
+  draft,
+  heldKey,
+  readError,
+}: FalKeyDraftState): string | undefined {
+  if (!touched || readError !== null) return undefined;
   if (draft === "" && !heldKey) return undefined;
   return draft;
 }
 
 /**
  * The Fal key field's draft for one visit of the settings page. It starts as
- * the stored key; when the credential store answers only after the page
- * opened, an untouched draft takes the key then.
+ * the stored key; when the key arrives only after the page opened (the
+ * credential store's first answer, or a read tried again), an untouched
+ * draft takes it then. While the stored key cannot be read the draft is
+ * empty and the field says why.
  */
 export function useFalKeyDraft() {
-  const [draft, setDraft] = useState(() => useSettingsStore.getState().falApiKey ?? "");
+  const storedKey = useSettingsStore((s) => s.falApiKey);
+  const readError = useSettingsStore((s) => s.keyReadErrors.falApiKey);
+  const [draft, setDraft] = useState(() => storedKey ?? "");
   const touched = useRef(false);
-  const heldKey = useRef<string | null>(useSettingsStore.getState().falApiKey);
+  const heldKey = useRef<string | null>(storedKey);
 
   useEffect(() => {
-    let shown = true;
-    void whenApiKeysLoaded().then(() => {
-      if (!shown || touched.current) return;
-      const key = useSettingsStore.getState().falApiKey;
-      heldKey.current = key;
-      setDraft(key ?? "");
-    });
-    return () => {
-      shown = false;
-    };
-  }, []);
+    if (touched.current) return;
+    heldKey.current = storedKey;
+    setDraft(storedKey ?? "");
+  }, [storedKey]);
+
+  useEffect(() => {
+    if (readError === null) return;
+    touched.current = false;
+    heldKey.current = null;
+    setDraft("");
+  }, [readError]);
 
   const edit = useCallback((text: string) => {
     touched.current = true;
@@ -52,8 +64,8 @@ export function useFalKeyDraft() {
 
   /** The change to make on saving (see falKeyToSave). */
   const keyToSave = useCallback(
-    () => falKeyToSave({ touched: touched.current, draft, heldKey: heldKey.current }),
-    [draft],
+    () => falKeyToSave({ touched: touched.current, draft, heldKey: heldKey.current, readError }),
+    [draft, readError],
   );
 
   /** After a save: the key now in place is the page's own. */
@@ -61,5 +73,5 @@ export function useFalKeyDraft() {
     heldKey.current = key === "" ? null : key;
   }, []);
 
-  return { draft, edit, keyToSave, markSaved };
+  return { draft, edit, keyToSave, markSaved, readError };
 }
