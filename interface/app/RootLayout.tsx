@@ -1,6 +1,7 @@
 import { Outlet } from "@tanstack/react-router";
 import { lazy, Suspense, useCallback, useMemo, useState, type CSSProperties } from "react";
 import { openChangelog } from "./changelog";
+import { useCrashNotice } from "./crashReload";
 import { useFirstPaintDone } from "./firstPaint";
 import { useFirstRenderMark } from "./firstRender";
 import { useSettingsStore } from "./settingsStore";
@@ -34,6 +35,7 @@ export function RootLayout() {
 
   useUiScale(uiScale);
   usePostUpdateNotice(lastSeenVersion, setLastSeenVersion);
+  useCrashNotice();
 
   const openUpdateModal = useCallback(() => setUpdateDialogOpen(true), []);
   const updateContext = useMemo<UpdateContextValue>(

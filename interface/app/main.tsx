@@ -1,5 +1,6 @@
 // First, before the router reads the location.
 import "./startPath";
+import "./crashReload";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";

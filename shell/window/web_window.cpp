@@ -1,5 +1,6 @@
 #include "window/web_window.h"
 
+#include "window/crash_recovery.h"
 #include "window/link_policy.h"
 #include "window/painting_mode.h"
 
@@ -71,13 +72,39 @@ void set_icon(GtkWindow* window, const AppContext& context) {
 WebKitUserContentManager* page_content(const WebWindowOptions& options) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (options.renders_in_software) {
-    WebKitUserScript* mark = webkit_user_script_new(
-        "document.documentElement.dataset.rendering = 'software';", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    WebKitUserScript* mark = webkit_user_script_new("document.documentElement.dataset.rendering = 'software';",
+                                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, mark);
     webkit_user_script_unref(mark);
   }
   return content;
+}
+
+// The page's web process died: the interface comes back by itself (see
+// crash_recovery.h), kept at the app's origin.
+struct CrashWatch {
+  std::string start_url;
+  CrashRecovery recovery;
+};
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
+  auto* watch = static_cast<CrashWatch*>(data);
+  PageCrash crash = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageCrash::OutOfMemory : PageCrash::Crashed;
+  const char* shown = webkit_web_view_get_uri(view);
+  switch (watch->recovery.on_crash(CrashRecovery::Clock::now())) {
+    case CrashResponse::Reload:
+      g_warning("the page's web process %s; reloading the page",
+                crash == PageCrash::OutOfMemory ? "ran out of memory" : "crashed");
+      webkit_web_view_load_uri(view, reload_uri(shown != nullptr ? shown : "", watch->start_url, crash).c_str());
+      return;
+    case CrashResponse::ShowCrashPage:
+      g_warning("the page's web process %s again soon after the reload; showing the crash page",
+                crash == PageCrash::OutOfMemory ? "ran out of memory" : "crashed");
+      webkit_web_view_load_html(view, crash_page_html(crash, watch->start_url).c_str(), watch->start_url.c_str());
+      return;
+  }
 }
 
 }  // namespace
@@ -113,6 +140,9 @@ WebWindow create_web_window(WebKitWebContext* context, const WebWindowOptions& o
   g_signal_connect(w.view, "close",
                    G_CALLBACK(+[](WebKitWebView*, gpointer toplevel) { gtk_widget_destroy(GTK_WIDGET(toplevel)); }),
                    w.window);
+  g_signal_connect_data(
+      w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), new CrashWatch{options.start_url, {}},
+      [](gpointer watch, GClosure*) { delete static_cast<CrashWatch*>(watch); }, GConnectFlags{});
 
   gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
   webkit_web_view_load_uri(w.view, options.start_url.c_str());

@@ -13,7 +13,7 @@ export const repoRoot = path.resolve(here, "../..");
 export const binary = process.env.VELLARION_BINARY ?? path.join(repoRoot, "build/src/vellarion");
 export const artifactsDir = path.join(repoRoot, "tests/artifacts");
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.once("error", reject);
@@ -180,6 +180,90 @@ export async function launchApp(home, options = {}) {
       driverProcess.kill();
     },
   };
+}
+
+// A WebDriver session ends when the page's web process dies, and with a
+// driver that launched the app the app cannot be reached again. Here the
+// test starts the app itself, reachable through WebKit's remote inspector
+// (WEBKIT_INSPECTOR_SERVER, with the driver's "--automation"), and the
+// driver attaches to it (--target): `reconnect` opens a new session on the
+// same running app, as it is after a crash. Resolves once the interface has
+// rendered into #root.
+export async function launchAttachedApp(home) {
+  const inspector = await freePort();
+  const port = await freePort();
+  let output = "";
+  const keep = (child) => {
+    child.stdout.on("data", (d) => (output += d));
+    child.stderr.on("data", (d) => (output += d));
+    return child;
+  };
+  const appProcess = keep(
+    spawn(binary, ["--automation"], {
+      env: { ...home.env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` },
+      stdio: ["ignore", "pipe", "pipe"],
+    }),
+  );
+  const driverProcess = keep(
+    spawn("WebKitWebDriver", [`--port=${port}`, `--target=127.0.0.1:${inspector}`], {
+      env: home.env,
+      stdio: ["ignore", "pipe", "pipe"],
+    }),
+  );
+  const app = {
+    driver: null,
+    output: () => output,
+    async reconnect() {
+      await app.driver?.quit().catch(() => {});
+      // The app listens for the driver a moment after it starts.
+      for (let attempt = 0; ; attempt++) {
+        try {
+          app.driver = await new Builder()
+            .usingServer(`http://127.0.0.1:${port}`)
+            .withCapabilities({ browserName: "Vellarion" })
+            .build();
+          return app.driver;
+        } catch (error) {
+          if (attempt === 100 || appProcess.exitCode !== null) {
+            throw new Error(`${error.message}\n--- driver and app output ---\n${output}`);
+          }
+          await new Promise((r) => setTimeout(r, 200));
+        }
+      }
+    },
+    async quit() {
+      await app.driver?.quit().catch(() => {});
+      if (appProcess.exitCode === null && appProcess.signalCode === null) {
+        const gone = new Promise((resolve) => appProcess.once("exit", resolve));
+        appProcess.kill("SIGTERM");
+        await gone;
+      }
+      driverProcess.kill();
+    },
+  };
+  try {
+    await waitForDriver(port, driverProcess);
+    await app.reconnect();
+    await app.driver.wait(until.elementLocated(By.css('#root [data-testid="app-ready"]')), 30000);
+  } catch (error) {
+    await app.quit();
+    throw error;
+  }
+  return app;
+}
+
+// The web process that shows the page of the app started for `home`.
+export function webProcessOf(home) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      if (readFileSync(`/proc/${entry}/environ`, "utf8").includes(`\0HOME=${home.home}\0`)) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return null;
 }
 
 // The port the media server printed on standard error.
