@@ -246,8 +246,9 @@ async function loadApiKey(name: CredentialName, lockedAlready: boolean): Promise
       key = await readCredential(name);
     } catch (err) {
       console.error(`[settings] could not read ${name} from the credential store:`, err);
-      // Stored but out of reach. Without a credential store at all there is
-      // no key to keep: the key reads null, and setting one says why it fails.
+      // Stored but out of reach. Without any credential store there is
+      // nothing to keep: the key reads null, and setting one fails with the
+      // store's own error.
       if (err === KEYRING_LOCKED) readError = KEYRING_LOCKED;
     }
   }
@@ -260,9 +261,9 @@ async function loadApiKey(name: CredentialName, lockedAlready: boolean): Promise
   const untouched =
     state[name] === null && (!keySetByUser[name] || state.keyReadErrors[name] !== null);
   if (untouched) {
-    useSettingsStore.setState((state) => ({
+    useSettingsStore.setState((current) => ({
       ...keyPatch(name, key),
-      keyReadErrors: { ...state.keyReadErrors, [name]: readError },
+      keyReadErrors: { ...current.keyReadErrors, [name]: readError },
     }));
   }
   return readError === KEYRING_LOCKED;
