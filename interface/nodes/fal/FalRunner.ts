@@ -4,7 +4,7 @@ import { modelRefId, modelRefProvider, type ModelRef } from "../../models/modelR
 import { isFalRunStopped } from "./falHttpError";
 import { runOnFalQueue, type FalQueueStatus, type FalRunResult } from "./falQueue";
 import { uploadToFalStorage } from "./falStorage";
-import { FAL_CLIENT_NOT_INITIALIZED, FAL_KEY_NOT_CONFIGURED } from "./falTexts";
+import { FAL_CLIENT_NOT_INITIALIZED, FAL_KEY_NOT_CONFIGURED, FAL_KEY_NOT_READ } from "./falTexts";
 import { formatFalError } from "./formatFalError";
 import { isWebUrl, openLocalFile } from "./localFile";
 import { fileNameOf, mediaTypeOf } from "./mediaTypes";
@@ -70,10 +70,19 @@ export function falClient(): FalClient {
   return client;
 }
 
+/**
+ * Why a run has no Fal key: none is set, or a stored one could not be read
+ * (a locked keyring), which is not the same thing to the user.
+ */
+export function missingFalKeyMessage(): string {
+  const readError = useSettingsStore.getState().keyReadErrors.falApiKey;
+  return readError ? `${FAL_KEY_NOT_READ}: ${readError}` : FAL_KEY_NOT_CONFIGURED;
+}
+
 /** The Fal key from the settings; the client follows it when it changes. */
 export function ensureFalConfigured(): string {
   const key = useSettingsStore.getState().falApiKey;
-  if (!key) throw new Error(FAL_KEY_NOT_CONFIGURED);
+  if (!key) throw new Error(missingFalKeyMessage());
   if (client?.key !== key) client = createFalClient(key);
   return key;
 }

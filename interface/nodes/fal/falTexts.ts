@@ -2,6 +2,8 @@
 
 /** Shown when a run needs the Fal key and the settings hold none. */
 export const FAL_KEY_NOT_CONFIGURED = "Fal API key is not configured";
+/** Begins the message when a stored Fal key could not be read; its reason follows. */
+export const FAL_KEY_NOT_READ = "Fal API key could not be read";
 export const FAL_CLIENT_NOT_INITIALIZED = "Fal client not initialized";
 /** A failure that carries no readable text. */
 export const GENERATION_FAILED = "Generation failed";

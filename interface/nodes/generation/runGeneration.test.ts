@@ -65,7 +65,10 @@ let fake: ReturnType<typeof createFakeRunServices>;
 
 beforeEach(() => {
   vi.useRealTimers();
-  useSettingsStore.setState({ falApiKey: "fal-key" });
+  useSettingsStore.setState({
+    falApiKey: "fal-key",
+    keyReadErrors: { falApiKey: null, replicateApiKey: null },
+  });
   // Runs an earlier test left going are forgotten.
   useWorkflowStore.setState({ abortControllers: {}, parkedAbortControllers: {} });
   fake = createFakeRunServices();
@@ -95,6 +98,20 @@ describe("before the run starts", () => {
     });
     expect(fake.jobs).toEqual([]);
     expect(store().abortControllers).toEqual({});
+  });
+
+  test("a stored key the keyring would not give says so, not that no key is set", async () => {
+    useSettingsStore.setState({
+      falApiKey: null,
+      keyReadErrors: { falApiKey: "The keyring is locked", replicateApiKey: null },
+    });
+    load([imageWithPrompt()]);
+    await runGeneration("img", imageRunRules, fake.services);
+    expect(dataOf("img")).toMatchObject({
+      runState: "error",
+      errorMessage: "Fal API key could not be read: The keyring is locked",
+    });
+    expect(fake.jobs).toEqual([]);
   });
 
   test("a model without a prompt port runs with no prompt at all", async () => {

@@ -12,10 +12,11 @@ import {
   falEndpointOf,
   falSubscribe,
   falUploadFile,
+  missingFalKeyMessage,
   type FalSubscribeOptions,
   type FalRunResult,
 } from "../fal/FalRunner";
-import { FAL_KEY_NOT_CONFIGURED, GENERATION_FAILED } from "../fal/falTexts";
+import { GENERATION_FAILED } from "../fal/falTexts";
 import { collectUpstreamInputs, linkedPrompt } from "./collectUpstreamInputs";
 import { nodeModel, type GenerationRunRules, type OutputSave } from "./generationKind";
 import { buildRunInput, gatherMediaValues } from "./runInput";
@@ -97,7 +98,7 @@ export async function runGeneration(
   if (!data || data.runState === "running") return;
 
   if (!useSettingsStore.getState().falApiKey) {
-    store.updateNode(nodeId, { runState: "error", errorMessage: FAL_KEY_NOT_CONFIGURED });
+    store.updateNode(nodeId, { runState: "error", errorMessage: missingFalKeyMessage() });
     return;
   }
 
