@@ -118,6 +118,10 @@ function CanvasGraphComponent({
       panActivationKeyCode={null}
       zoomActivationKeyCode={null}
       snapToGrid={false}
+      // A selected edge stays in the edges' layer, below the labels' one
+      // where its delete button is drawn (and below the nodes); raised, it
+      // took the press meant for the button.
+      elevateEdgesOnSelect={false}
     >
       <Background variant={BackgroundVariant.Dots} gap={24} size={2} color="#3f3f46" />
       <MiniMap

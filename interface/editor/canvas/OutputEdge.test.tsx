@@ -30,8 +30,12 @@ function drawEdge({ selected = false, data }: { selected?: boolean; data?: Outpu
     </ReactFlowProvider>,
   );
   const paths = Array.from(container.querySelectorAll("path"));
-  return { paths, main: container.querySelector("path#e-1")! };
+  return { paths, main: container.querySelector<SVGPathElement>("path#e-1")! };
 }
+
+// Stroke and width are inline styles: the graph library's stylesheet sets
+// its own on the edge paths, and a style rule wins over an attribute.
+const stroke = (path: SVGElement) => [path.style.stroke, path.style.strokeWidth];
 
 describe("OutputEdge", () => {
   beforeEach(() => {
@@ -42,25 +46,22 @@ describe("OutputEdge", () => {
     const { paths, main } = drawEdge({ data: { portType: "audio" } });
     expect(paths).toHaveLength(2);
     expect(paths[0]!.getAttribute("stroke-width")).toBe("20");
-    expect(main.getAttribute("stroke")).toBe("#f97316");
-    expect(main.getAttribute("stroke-width")).toBe("2.5");
+    expect(stroke(main)).toEqual(["#f97316", "2.5"]);
     expect(main.getAttribute("stroke-opacity")).toBe("1");
     expect(main.getAttribute("d")).toMatch(/^M0,0 C/);
   });
 
   test("without a port type the colour comes from the source node", () => {
-    expect(drawEdge({}).main.getAttribute("stroke")).toBe("#10b981");
+    expect(stroke(drawEdge({}).main)).toEqual(["#10b981", "2.5"]);
   });
 
   test("selected and pulsing: a halo and a glow below a wider main path", () => {
     const { paths, main } = drawEdge({ selected: true, data: { pulse: true } });
-    expect(
-      paths.map((p) => [p.getAttribute("stroke-width"), p.getAttribute("stroke-opacity")]),
-    ).toEqual([
-      ["20", null],
-      ["10", "0.15"],
-      ["6", "0.3"],
-      ["4", "1"],
+    expect(paths.map((p) => [...stroke(p), p.getAttribute("stroke-opacity")])).toEqual([
+      ["", "", null],
+      ["#10b981", "10", "0.15"],
+      ["#10b981", "6", "0.3"],
+      ["#10b981", "4", "1"],
     ]);
     expect(main).toBe(paths[3]);
   });

@@ -1,5 +1,5 @@
 import { EdgeLabelRenderer, getBezierPath, useReactFlow, type EdgeProps } from "@xyflow/react";
-import { memo, type MouseEvent } from "react";
+import { memo, type CSSProperties, type MouseEvent } from "react";
 import { icons } from "../../app/ui/icons";
 import type { WorkflowEdge } from "../types";
 import { useWorkflowStore } from "../workflowStore";
@@ -7,6 +7,13 @@ import { findNode } from "./nodeIndex";
 import { edgeColor } from "./portTypeColors";
 
 const DeleteIcon = icons.x;
+
+// Colour and width as inline style: the graph library's stylesheet sets both
+// on its edge-path class (grey, 1 px, another grey when selected), and any
+// style rule beats an SVG presentation attribute.
+function stroked(color: string, width: number): CSSProperties {
+  return { stroke: color, strokeWidth: width };
+}
 
 function OutputEdgeComponent({
   id,
@@ -45,6 +52,7 @@ function OutputEdgeComponent({
     void deleteElements({ edges: [{ id }] });
   };
 
+  const width = selected ? 4 : 2.5;
   return (
     <>
       <path
@@ -54,29 +62,20 @@ function OutputEdgeComponent({
         strokeWidth={20}
         className="react-flow__edge-interaction"
       />
-      {selected && (
-        <path d={path} fill="none" stroke={color} strokeWidth={10} strokeOpacity={0.15} />
-      )}
+      {selected && <path d={path} fill="none" style={stroked(color, 10)} strokeOpacity={0.15} />}
       {data?.pulse === true && (
-        <path d={path} fill="none" stroke={color} strokeWidth={6} strokeOpacity={0.3} />
+        <path d={path} fill="none" style={stroked(color, 6)} strokeOpacity={0.3} />
       )}
       <path
         id={id}
         d={path}
         fill="none"
-        stroke={color}
-        strokeWidth={selected ? 4 : 2.5}
+        style={stroked(color, width)}
         strokeOpacity={targetRunning ? 0.4 : 1}
         className="react-flow__edge-path"
       />
       {targetRunning && (
-        <path
-          d={path}
-          fill="none"
-          stroke={color}
-          strokeWidth={selected ? 4 : 2.5}
-          strokeDasharray="6 4"
-        >
+        <path d={path} fill="none" style={stroked(color, width)} strokeDasharray="6 4">
           <animate
             attributeName="stroke-dashoffset"
             from="20"
