@@ -16,6 +16,7 @@ import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { canvasNodeTypes } from "./canvasNodeTypes";
 import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
+import { fitViewOptions } from "./fitViewOptions";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
 import { ViewMotionMarker } from "./ViewMotionMarker";
@@ -104,6 +105,7 @@ function CanvasGraphComponent({
       proOptions={proOptions}
       className="dark"
       fitView={fitOnOpen}
+      fitViewOptions={fitViewOptions}
       defaultViewport={initialViewport}
       minZoom={MIN_ZOOM}
       maxZoom={MAX_ZOOM}

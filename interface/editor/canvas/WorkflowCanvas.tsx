@@ -16,6 +16,7 @@ import { useWorkflowStore } from "../workflowStore";
 import { CanvasGraph } from "./CanvasGraph";
 import { CanvasProjectHeader } from "./CanvasProjectHeader";
 import { duplicateSelection } from "./duplication";
+import { fitViewOptions } from "./fitViewOptions";
 import type { CanvasKeyHandlers } from "./useCanvasKeyboard";
 import { UpdatePill } from "./UpdatePill";
 import { useAutoSave } from "./useAutoSave";
@@ -89,7 +90,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
           return;
         }
         case "fitView":
-          void fitView({ padding: 0.2 });
+          void fitView(fitViewOptions);
           return;
         case "addNode":
           history.takeSnapshot();

@@ -3,6 +3,7 @@ import { useReactFlow } from "@xyflow/react";
 import { Button } from "../../app/ui/button";
 import { Icon } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
+import { fitViewOptions } from "../canvas/fitViewOptions";
 import { useOpeningZoom } from "../canvas/useOpeningZoom";
 import { MAX_ZOOM, MIN_ZOOM } from "../canvas/zoomLimits";
 import type { CanvasTool } from "./chromeTypes";
@@ -109,7 +110,7 @@ export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) 
       <ToolbarButton
         title="Fit View"
         onClick={() => {
-          void fitView({ padding: 0.2 });
+          void fitView(fitViewOptions);
           readZoomSoon();
         }}
       >
