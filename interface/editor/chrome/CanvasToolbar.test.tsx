@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { ReactFlow, ReactFlowProvider, useReactFlow, type ReactFlowInstance } from "@xyflow/react";
+import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useWorkflowStore } from "../workflowStore";
 import { CanvasToolbar } from "./CanvasToolbar";
@@ -40,25 +41,61 @@ describe("CanvasToolbar zoom field", () => {
     await waitFor(() => expect(field.value).toBe("46"));
   });
 
-  it.each(["5", "250", "9", "201", "abc", ""])("ignores %j", async (text) => {
+  // Typed the way a person types it: over the whole value, or backspacing
+  // through it. Nothing reaches the view before Enter or leaving the field.
+  it.each([
+    ["{Control>}a{/Control}60", "{Enter}", "60", 0.6],
+    ["{Control>}a{/Control}60", "{Tab}", "60", 0.6],
+    ["{Backspace}{Backspace}50", "{Enter}", "150", 1.5],
+    ["{Backspace}", "{Enter}", "10", 0.1],
+    ["{Control>}a{/Control}200", "{Enter}", "200", 2],
+    ["{Control>}a{/Control}75.9", "{Enter}", "75", 0.75],
+  ])(
+    "typing %j then %s shows %j and sets the zoom to %d, offsets kept",
+    async (typed, end, shown, zoom) => {
+      const { field, view } = renderToolbar();
+      await waitFor(() => expect(view()).toEqual(startViewport));
+      const user = userEvent.setup();
+      await user.click(field);
+      await user.keyboard(typed);
+      await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+      expect(view()).toEqual(startViewport);
+      await user.keyboard(end);
+      expect(field.value).toBe(shown);
+      await waitFor(() => expect(view()).toEqual({ x: 30, y: -40, zoom }));
+    },
+  );
+
+  it.each([
+    ["{Control>}a{/Control}5{Enter}"],
+    ["{Control>}a{/Control}250{Enter}"],
+    ["{Control>}a{/Control}9{Tab}"],
+    ["{Control>}a{/Control}201{Enter}"],
+    ["{Control>}a{/Control}{Backspace}{Enter}"],
+    ["{Control>}a{/Control}abc{Enter}"],
+    ["{Control>}a{/Control}50{Escape}"],
+  ])("%j puts back the shown value and leaves the view", async (keys) => {
     const { field, view } = renderToolbar();
     await waitFor(() => expect(view()).toEqual(startViewport));
-    fireEvent.change(field, { target: { value: text } });
+    const user = userEvent.setup();
+    await user.click(field);
+    await user.keyboard(keys);
     expect(field.value).toBe("100");
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
     expect(view()).toEqual(startViewport);
   });
 
-  it.each([
-    ["50", 50],
-    ["10", 10],
-    ["200", 200],
-    ["75.9", 75],
-  ])("accepts %j as %d percent and keeps the offsets", async (text, percent) => {
-    const { field, view } = renderToolbar();
-    await waitFor(() => expect(view()).toEqual(startViewport));
-    fireEvent.change(field, { target: { value: text } });
-    expect(field.value).toBe(String(percent));
-    await waitFor(() => expect(view()).toEqual({ x: 30, y: -40, zoom: percent / 100 }));
+  it("takes the Escape that puts back what was typed, so that no layer closes with it", async () => {
+    const { field } = renderToolbar();
+    const user = userEvent.setup();
+    await user.click(field);
+    await user.keyboard("7");
+    const taken: boolean[] = [];
+    const onKeyDown = (event: KeyboardEvent) => taken.push(event.defaultPrevented);
+    window.addEventListener("keydown", onKeyDown);
+    await user.keyboard("{Escape}{Escape}");
+    window.removeEventListener("keydown", onKeyDown);
+    expect(taken).toEqual([true, false]);
   });
 
   it.each([

@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type ChangeEvent,
+  type KeyboardEvent,
+  type ReactNode,
+} from "react";
 import { useReactFlow } from "@xyflow/react";
 import { Button } from "../../app/ui/button";
 import { Icon } from "../../app/ui/icons";
@@ -17,7 +25,7 @@ function zoomToPercent(zoom: number): number {
   return Math.round(zoom * 100);
 }
 
-// An edit of the zoom field, or null when the field should ignore it.
+// What the zoom field holds as a zoom in percent, or null when it is none to apply.
 function parseZoomPercent(text: string): number | null {
   const value = Number.parseInt(text, 10);
   if (Number.isNaN(value)) return null;
@@ -33,6 +41,9 @@ export type CanvasToolbarProps = {
 export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) {
   const { zoomIn, zoomOut, fitView, getZoom, getViewport, setViewport } = useReactFlow();
   const [zoomPercent, setZoomPercent] = useState(() => zoomToPercent(getZoom()));
+  // What is typed into the zoom field while it has the focus, applied on
+  // Enter or when the field is left; null while nothing is being typed.
+  const [typedZoom, setTypedZoom] = useState<string | null>(null);
   const readTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   // The view each workflow opens with, as the canvas sets it up (stored
@@ -54,12 +65,27 @@ export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) 
     }, ZOOM_READ_DELAY_MS);
   };
 
-  const onZoomEdit = (event: ChangeEvent<HTMLInputElement>) => {
-    const percent = parseZoomPercent(event.target.value);
+  // What was typed becomes the zoom when it is one the canvas takes;
+  // anything else puts back the value shown before, and the view stays.
+  const applyTypedZoom = () => {
+    if (typedZoom === null) return;
+    setTypedZoom(null);
+    const percent = parseZoomPercent(typedZoom);
     if (percent === null) return;
     setZoomPercent(percent);
     const { x, y } = getViewport();
     void setViewport({ x, y, zoom: percent / 100 });
+  };
+
+  const onZoomKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      applyTypedZoom();
+    } else if (event.key === "Escape" && typedZoom !== null) {
+      // This Escape is the field's: it closes no layer (the gallery) as well.
+      event.preventDefault();
+      setTypedZoom(null);
+    }
   };
 
   return (
@@ -93,8 +119,10 @@ export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) 
         aria-label="Zoom"
         min={MIN_ZOOM_PERCENT}
         max={MAX_ZOOM_PERCENT}
-        value={zoomPercent}
-        onChange={onZoomEdit}
+        value={typedZoom ?? zoomPercent}
+        onChange={(event: ChangeEvent<HTMLInputElement>) => setTypedZoom(event.target.value)}
+        onKeyDown={onZoomKeyDown}
+        onBlur={applyTypedZoom}
         className="h-7 w-12 appearance-none rounded-md bg-transparent text-center text-xs text-text-body outline-none [-moz-appearance:textfield] focus:bg-zinc-800 [&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none"
       />
       <ToolbarButton
