@@ -192,6 +192,24 @@ describe("the canvas page", () => {
     }
   });
 
+  test("with the gallery open, one Escape closes the add-node panel opened over it, the next the gallery", async () => {
+    const user = userEvent.setup();
+    renderCanvasPage();
+    await findNodeTitles("First image");
+    const gallery = () => screen.getByLabelText("Gallery", { selector: "aside" });
+    const panel = () => screen.queryByRole("region", { name: "Add node" });
+    await user.click(screen.getByTitle("Gallery"));
+    expect(gallery().dataset.open).toBe("true");
+    await user.click(screen.getByTitle("Add Node"));
+    expect(panel()).not.toBeNull();
+
+    await user.keyboard("{Escape}");
+    expect(panel()).toBeNull();
+    expect(gallery().dataset.open).toBe("true");
+    await user.keyboard("{Escape}");
+    expect(gallery().dataset.open).toBe("false");
+  });
+
   test("Backspace deletes the selection, except while a dialog is open", async () => {
     useProjectStore.setState({
       projects: [project("p1", "Plan", [{ ...imageNode, selected: true }])],

@@ -1,4 +1,12 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import {
+  act,
+  createEvent,
+  fireEvent,
+  render,
+  screen,
+  waitFor,
+  within,
+} from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { ADD_NODE_PANEL_ID, AddNodePanel } from "./AddNodePanel";
 
@@ -89,9 +97,13 @@ describe("AddNodePanel", () => {
     expect(onAddNode).not.toHaveBeenCalled();
   });
 
-  it("closes on Escape anywhere", () => {
+  it("closes on Escape anywhere, and takes it; leaves one a layer above has taken", () => {
     const { onOpenChange } = renderPanel();
-    fireEvent.keyDown(document.body, { key: "Escape" });
+    const taken = createEvent.keyDown(document.body, { key: "Escape" });
+    taken.preventDefault();
+    fireEvent(document.body, taken);
+    expect(onOpenChange).not.toHaveBeenCalled();
+    expect(fireEvent.keyDown(document.body, { key: "Escape" })).toBe(false);
     expect(onOpenChange).toHaveBeenCalledExactlyOnceWith(false);
   });
 

@@ -54,13 +54,16 @@ function OpenAddNodePanel({
     onOpenChange(false);
   };
 
+  // Over the gallery (level 50), which it opens beside and covers: the panel
+  // just opened is the topmost layer. Every press outside closes it, so no
+  // dialog or menu (level 50 too) is ever open over it.
   return (
     <div
       ref={panelRef}
       id={ADD_NODE_PANEL_ID}
       role="region"
       aria-label="Add node"
-      className="pointer-events-auto absolute top-1/2 left-20 z-20 flex w-72 -translate-y-1/2 flex-col overflow-hidden rounded-2xl border border-border bg-zinc-900/95 shadow-xl backdrop-blur-xl"
+      className="pointer-events-auto absolute top-1/2 left-20 z-[60] flex w-72 -translate-y-1/2 flex-col overflow-hidden rounded-2xl border border-border bg-zinc-900/95 shadow-xl backdrop-blur-xl"
     >
       <div className="flex items-center gap-2 border-b border-border px-3 py-2.5">
         <Icon name="search" className="size-4 shrink-0 text-text-muted" />

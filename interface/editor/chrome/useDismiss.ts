@@ -21,8 +21,8 @@ function isOnToggle(element: HTMLElement | null, target: EventTarget | null): bo
 }
 
 /**
- * Closes a floating control on Escape anywhere and on a press anywhere
- * outside it, while the caller is mounted. Presses are seen on their way
+ * Closes a floating control on Escape anywhere (unless a layer above took
+ * it) and on a press anywhere outside it, while the caller is mounted. Presses are seen on their way
  * down to their target: the graph canvas stops those on a node and, in pan
  * mode, those on its background before they would reach the document.
  */
@@ -37,8 +37,13 @@ export function useDismiss(
   });
 
   useEffect(() => {
+    // Escape closes the topmost layer only: one that a layer above has
+    // taken is not this control's, and the one that closes it is taken, so
+    // that the layers below (the gallery) stay as they are.
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onDismissRef.current();
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      onDismissRef.current();
     };
     const onPointerDown = (event: PointerEvent) => {
       if (isInside(ref.current, event.target) || isOnToggle(ref.current, event.target)) return;
