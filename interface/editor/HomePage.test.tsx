@@ -58,7 +58,7 @@ function seed(...workflows: { name: string; nodes?: number }[]): ProjectRecord[]
 }
 
 function cards(): HTMLElement[] {
-  return screen.getAllByRole("button").filter((el) => el.hasAttribute("aria-labelledby"));
+  return screen.getAllByRole("article");
 }
 
 function cardNames(): string[] {
@@ -68,7 +68,7 @@ function cardNames(): string[] {
 }
 
 function card(name: string): HTMLElement {
-  return screen.getByRole("button", { name });
+  return screen.getByRole("article", { name });
 }
 
 async function chooseFromMenu(
@@ -240,7 +240,7 @@ it.each([["click"], ["Enter"]])("opens a workflow on %s", async (how) => {
   if (how === "click") {
     await user.click(card("Second"));
   } else {
-    card("Second").focus();
+    within(card("Second")).getByRole("button", { name: "Second" }).focus();
     await user.keyboard("{Enter}");
   }
   expect(await screen.findByText("canvas page")).toBeTruthy();

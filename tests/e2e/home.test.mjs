@@ -36,7 +36,7 @@ after(async () => {
 // The names on the cards, in the order shown.
 function shownCards(driver) {
   return driver.executeScript(`
-    return [...document.querySelectorAll("[role='button'][data-variant]")]
+    return [...document.querySelectorAll("article[aria-labelledby]")]
       .map((card) => document.getElementById(card.getAttribute("aria-labelledby")).textContent);`);
 }
 
@@ -74,7 +74,7 @@ test("a workflow is deleted only once the user confirms", async () => {
   const { driver } = app;
   const openDeleteDialog = async () => {
     const card = await driver.findElement(
-      By.xpath(`//*[@role='button'][.//span[normalize-space()='Beta Trailer']]`),
+      By.xpath(`//article[.//button[normalize-space()='Beta Trailer']]`),
     );
     // The card's menu button shows while the pointer is over the card.
     await driver.actions().move({ origin: card }).perform();

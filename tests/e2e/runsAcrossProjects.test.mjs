@@ -10,7 +10,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, afterEach, before, test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
 import { TINY_PNG } from "./fakes/falService.mjs";
 import { startFalSession } from "./falSession.mjs";
@@ -54,9 +54,8 @@ async function newWorkflow(name) {
 const pollsOf = (requestId) => fake.requests("status").filter((e) => e.path.includes(`/requests/${requestId}/`));
 const resultsOf = (requestId) => fake.requests("result").filter((e) => e.path.endsWith(`/requests/${requestId}`));
 
-// The workflow's card on the home page: the nearest block holding its name and its menu.
-const cardOf = (name) =>
-  By.xpath(`//span[normalize-space()='${name}']/ancestor::div[.//button[@aria-label='Workflow actions']][1]`);
+// The workflow's card on the home page, which its name's button opens.
+const cardOf = (name) => By.xpath(`//article[.//button[normalize-space()='${name}']]`);
 
 async function goHome() {
   // From the canvas; a test that failed may have left the home page showing.
@@ -67,8 +66,13 @@ async function goHome() {
 
 async function openFromHome(name) {
   const card = await driver.wait(async () => (await driver.findElements(cardOf(name)))[0], 10000, `no card ${name}`);
-  await clickWhenReachable(driver, await card.findElement(By.xpath(`.//span[normalize-space()='${name}']`)));
-  await waitForText(driver, name, { tag: "button" });
+  await clickWhenReachable(driver, await card.findElement(By.xpath(`.//button[normalize-space()='${name}']`)));
+  // The name in the canvas's header (the card's name is a button too).
+  await driver.wait(
+    until.elementLocated(By.xpath(`//button[@title='Click to rename'][normalize-space()='${name}']`)),
+    10000,
+    `the canvas does not show ${name}`,
+  );
 }
 
 // From the home page: the workflow duplicated by its card's menu, then opened again.

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { expect, it, vi } from "vitest";
 import type { ProjectRecord } from "../types";
@@ -14,16 +14,48 @@ const workflow: ProjectRecord = {
   viewport: { x: 0, y: 0, zoom: 1 },
 };
 
-function renderCard() {
+function renderCard(variant: "grid" | "list" = "grid") {
   const handlers = {
     onOpen: vi.fn(),
     onRename: vi.fn(),
     onDuplicate: vi.fn(),
     onDelete: vi.fn(),
   };
-  render(<WorkflowCard workflow={workflow} {...handlers} />);
+  render(<WorkflowCard workflow={workflow} variant={variant} {...handlers} />);
   return { ...handlers, user: userEvent.setup() };
 }
+
+const describedBy = (element: Element) =>
+  (element.getAttribute("aria-describedby") ?? "")
+    .split(" ")
+    .map((id) => document.getElementById(id)?.textContent)
+    .join(", ");
+
+it.each([
+  ["grid", "Just now"],
+  ["list", "0 nodes, Just now"],
+] as const)(
+  "%s: the workflow opens from a control of its own, beside the menu's, and from the card",
+  async (variant, description) => {
+    const { onOpen, user } = renderCard(variant);
+    const card = screen.getByRole("article", { name: "Plan" });
+    const open = within(card).getByRole("button", { name: "Plan" });
+    const menu = within(card).getByRole("button", { name: "Workflow actions" });
+    // No control inside another: each is read and reached on its own.
+    for (const control of within(card).getAllByRole("button")) {
+      expect(within(control).queryAllByRole("button")).toEqual([]);
+    }
+    expect(describedBy(open)).toBe(description);
+
+    open.focus();
+    await user.keyboard("{Enter}");
+    await user.keyboard(" ");
+    await user.click(within(card).getByText("Just now"));
+    expect(onOpen.mock.calls).toEqual([["w1"], ["w1"], ["w1"]]);
+    await user.click(menu);
+    expect(onOpen).toHaveBeenCalledTimes(3);
+  },
+);
 
 async function startRenaming() {
   fireEvent.doubleClick(screen.getByRole("button", { name: "Plan" }));

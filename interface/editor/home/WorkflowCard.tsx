@@ -1,5 +1,4 @@
 import { lazy, Suspense, useId } from "react";
-import type { KeyboardEvent } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { icons } from "../../app/ui/icons";
 import type { ProjectRecord } from "../types";
@@ -35,7 +34,11 @@ function nodeCountText(count: number): string {
   return `${count} ${count === 1 ? "node" : "nodes"}`;
 }
 
-/** One saved workflow, as a grid card or a list row. */
+/**
+ * One saved workflow, as a grid card or a list row. Its name is the button
+ * that opens it, beside the menu's button (a button holds no other control);
+ * a click anywhere else on the card opens it as well.
+ */
 export function WorkflowCard({
   workflow,
   variant = "grid",
@@ -51,21 +54,21 @@ export function WorkflowCard({
   );
   const isEditing = rename.editing;
   const nameId = useId();
+  const countId = useId();
+  const timeId = useId();
 
   const nodeCount = Array.isArray(workflow.nodes) ? workflow.nodes.length : 0;
   const relativeTime = formatRelativeTime(workflow.lastModified);
+  const showsCount = variant === "list" || nodeCount > 0;
+  // Read after the name: the node count where the card shows it, and the age.
+  const describedBy = showsCount ? `${countId} ${timeId}` : timeId;
 
-  function handleCardKeyDown(event: KeyboardEvent<HTMLDivElement>) {
-    // Only the focused card itself: Enter in the rename box or on the menu
-    // button must not open the workflow.
-    if (event.key === "Enter" && event.target === event.currentTarget && !isEditing) {
-      onOpen(workflow.id);
-    }
-  }
-
+  // The rename box stands in the name's place, under the name's id, so that
+  // the card keeps its name.
   const nameOrRenameBox = isEditing ? (
     <input
       ref={rename.inputRef}
+      id={nameId}
       aria-label="Workflow name"
       value={rename.draft}
       onChange={(event) => rename.setDraft(event.target.value)}
@@ -75,9 +78,16 @@ export function WorkflowCard({
       className="w-full min-w-0 border-0 border-b border-primary bg-transparent p-0 text-sm font-medium text-text-heading outline-none"
     />
   ) : (
-    <span id={nameId} className="block truncate text-sm font-medium text-text-heading">
+    // Its click opens the workflow on its way up to the card.
+    <button
+      type="button"
+      id={nameId}
+      data-workflow-open=""
+      aria-describedby={describedBy}
+      className="block w-full min-w-0 cursor-pointer truncate text-left text-sm font-medium text-text-heading outline-none"
+    >
       {workflow.name}
-    </span>
+    </button>
   );
 
   const menu = (
@@ -91,54 +101,59 @@ export function WorkflowCard({
   );
 
   const cardProps = {
-    role: "button",
-    tabIndex: 0,
     "aria-labelledby": nameId,
     "data-variant": variant,
     onClick: () => {
       if (!isEditing) onOpen(workflow.id);
     },
-    onKeyDown: handleCardKeyDown,
     onDoubleClick: rename.start,
   } as const;
 
   if (variant === "list") {
     return (
-      <div
+      <article
         {...cardProps}
-        className="group flex cursor-pointer items-center gap-3 px-4 py-2.5 outline-none transition-colors hover:bg-surface focus-visible:bg-surface"
+        className="group flex cursor-pointer items-center gap-3 px-4 py-2.5 transition-colors hover:bg-surface has-[[data-workflow-open]:focus-visible]:bg-surface"
       >
         <div className="flex size-7 shrink-0 items-center justify-center rounded-md bg-surface">
           <BranchIcon className="size-3.5 text-text-muted" />
         </div>
         <div className="min-w-0 flex-1">{nameOrRenameBox}</div>
-        <span className="shrink-0 text-xs text-text-muted">{nodeCountText(nodeCount)}</span>
-        <span className="w-20 shrink-0 text-right text-xs text-text-muted">{relativeTime}</span>
+        <span id={countId} className="shrink-0 text-xs text-text-muted">
+          {nodeCountText(nodeCount)}
+        </span>
+        <span id={timeId} className="w-20 shrink-0 text-right text-xs text-text-muted">
+          {relativeTime}
+        </span>
         {menu}
-      </div>
+      </article>
     );
   }
 
   return (
-    <div
+    <article
       {...cardProps}
       className={mergeClassNames(
-        "group relative flex cursor-pointer flex-col overflow-hidden rounded-xl border border-border bg-surface-node outline-none",
-        "transition duration-200 hover:-translate-y-0.5 hover:border-border-hover hover:shadow-lg focus-visible:border-border-hover",
+        "group relative flex cursor-pointer flex-col overflow-hidden rounded-xl border border-border bg-surface-node",
+        "transition duration-200 hover:-translate-y-0.5 hover:border-border-hover hover:shadow-lg has-[[data-workflow-open]:focus-visible]:border-border-hover",
       )}
     >
       <div className="relative flex aspect-[16/10] flex-col items-center justify-center gap-2 bg-surface">
         <BranchIcon className="size-7 text-text-muted" />
-        {nodeCount > 0 && (
-          <span className="text-xs text-text-muted">{nodeCountText(nodeCount)}</span>
+        {showsCount && (
+          <span id={countId} className="text-xs text-text-muted">
+            {nodeCountText(nodeCount)}
+          </span>
         )}
         <div className="pointer-events-none absolute inset-x-0 bottom-0 h-1/3 bg-linear-to-t from-surface-node to-transparent" />
       </div>
       <div className="flex flex-col gap-1 px-3 pt-2 pb-3">
         {nameOrRenameBox}
-        <span className="text-xs text-text-muted">{relativeTime}</span>
+        <span id={timeId} className="text-xs text-text-muted">
+          {relativeTime}
+        </span>
       </div>
       <div className="absolute top-2 right-2">{menu}</div>
-    </div>
+    </article>
   );
 }
