@@ -2,6 +2,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, expect, it, vi } from "vitest";
 import { useSettingsStore, whenApiKeysLoaded } from "../app/settingsStore";
+import { namesWithoutTheirText } from "../testing/namesWithoutTheirText";
 import { renderPageAt } from "../testing/renderPageAt";
 import { HomePage } from "./HomePage";
 import { useProjectStore } from "./projectStore";
@@ -221,6 +222,7 @@ it("shows node counts by view: none for an empty workflow in the grid, 0 nodes i
   );
   expect(within(card("Empty")).queryByText(/nodes?$/)).toBeNull();
   expect(within(card("Busy")).getByText("3 nodes")).toBeTruthy();
+  expect(namesWithoutTheirText(document.body)).toEqual([]);
 
   await user.click(screen.getByRole("button", { name: "List view" }));
   expect(screen.getByRole("button", { name: "List view" }).getAttribute("aria-pressed")).toBe(
@@ -230,6 +232,7 @@ it("shows node counts by view: none for an empty workflow in the grid, 0 nodes i
   expect(within(card("Empty")).getByText("0 nodes")).toBeTruthy();
   expect(within(card("Busy")).getByText("3 nodes")).toBeTruthy();
   expect(within(card("Busy")).getByText("2m ago")).toBeTruthy();
+  expect(namesWithoutTheirText(document.body)).toEqual([]);
 });
 
 it.each([["click"], ["Enter"]])("opens a workflow on %s", async (how) => {

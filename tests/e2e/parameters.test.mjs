@@ -96,8 +96,10 @@ test("a selected node's parameters of each kind are edited in the panel and stor
 
   await driver.actions().move({ origin: node }).press().release().perform();
   const panel = await driver.wait(until.elementLocated(By.css("[role='region'][aria-label='Parameters']")), 10000);
-  const control = (label) => panel.findElement(By.css(`[aria-label='${label}']`));
-  await driver.wait(async () => (await panel.findElements(By.css("[aria-label='Task']"))).length === 1, 10000,
+  // By its label; a menu or toggle is named by its label and the value it shows.
+  const byLabel = (label) => By.css(`[aria-label='${label}'], [aria-label^='${label}: ']`);
+  const control = (label) => panel.findElement(byLabel(label));
+  await driver.wait(async () => (await panel.findElements(byLabel("Task"))).length === 1, 10000,
     "the panel shows no parameters");
   // The header: the node's title and its model.
   const header = await driver.executeScript(

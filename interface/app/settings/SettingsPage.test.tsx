@@ -67,6 +67,7 @@ vi.mock("../invoke", () => ({
   },
 }));
 
+import { namesWithoutTheirText } from "../../testing/namesWithoutTheirText";
 import { renderPageAt } from "../../testing/renderPageAt";
 import { DEFAULT_OUTPUT_DIRECTORY, useSettingsStore, whenApiKeysLoaded } from "../settingsStore";
 import { SettingsPage } from "./SettingsPage";
@@ -172,6 +173,11 @@ describe("the settings page", () => {
         "Your API keys are stored in your system keyring and each is sent only to its own service.",
       ),
     ).toBeTruthy();
+    // No control's name leaves out the text it shows, in any section.
+    for (const entry of entries) {
+      await user.click(entry);
+      expect(namesWithoutTheirText(document.body)).toEqual([]);
+    }
     await user.click(entries[3]!);
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Display");
     expect(screen.queryByLabelText("fal.ai API Key")).toBeNull();

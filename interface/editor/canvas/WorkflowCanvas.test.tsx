@@ -6,6 +6,7 @@ import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
 import { fakeBridge } from "../../testing/fakeBridge";
+import { namesWithoutTheirText } from "../../testing/namesWithoutTheirText";
 import { renderCanvasPage } from "../../testing/renderCanvasPage";
 import { findNodeTitles } from "../../testing/renderOnGraph";
 
@@ -61,6 +62,22 @@ describe("the canvas page", () => {
     expect(useWorkflowStore.getState().id).toBe("p1");
     expect(screen.getByTitle("Click to rename").textContent).toBe("Plan");
     expect(screen.queryByTitle("Update available")).toBeNull();
+  });
+
+  // The parameters' own controls are the parameters panel's tests'.
+  test("no control's name leaves out the text it shows, on any node or in the chrome", async () => {
+    const kinds = ["ImageNode", "VideoNode", "TextNode", "AudioNode", "MediaUploadNode"] as const;
+    const nodes = kinds.map((kind, i) => ({
+      ...createCanvasNode(kind, { x: i * 320, y: 0 }, 10 + i, []),
+      selected: true,
+    }));
+    useProjectStore.setState({ projects: [project("p1", "Plan", nodes)] });
+    const user = userEvent.setup();
+    renderCanvasPage();
+    await findNodeTitles("Image");
+    await screen.findByRole("region", { name: "Parameters" });
+    await user.click(screen.getByTitle("Add Node"));
+    expect(namesWithoutTheirText(document.body)).toEqual([]);
   });
 
   test("a node saved while it was running opens idle, with a run button to press", async () => {

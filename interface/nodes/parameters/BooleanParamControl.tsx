@@ -1,4 +1,5 @@
 import { mergeClassNames } from "../../app/mergeClassNames";
+import { labelWithValue } from "./labelWithValue";
 
 export type BooleanParamControlProps = {
   /** The label of the parameter, for assistive technology. */
@@ -14,10 +15,11 @@ export function BooleanParamControl({
   disabled,
   onChange,
 }: BooleanParamControlProps) {
+  const shown = value ? "On" : "Off";
   return (
     <button
       type="button"
-      aria-label={label}
+      aria-label={labelWithValue(label, shown)}
       aria-pressed={value}
       disabled={disabled}
       onClick={() => onChange(!value)}
@@ -29,7 +31,7 @@ export function BooleanParamControl({
           : "border-border bg-transparent text-text-muted hover:text-text-body",
       )}
     >
-      {value ? "On" : "Off"}
+      {shown}
     </button>
   );
 }

@@ -8,6 +8,7 @@ import {
 } from "../../app/ui/dropdown-menu";
 import { icons } from "../../app/ui/icons";
 import type { ModelParameter, ParameterOptionValue } from "../../models/modelConfig";
+import { labelWithValue } from "./labelWithValue";
 import { enumButtonLabel, enumItemValue, enumMarkedIndex, enumOptionFor } from "./parameterValues";
 
 const ChevronIcon = icons["chevron-down"];
@@ -24,17 +25,18 @@ export type EnumParamControlProps = {
 export function EnumParamControl({ param, value, disabled, onChange }: EnumParamControlProps) {
   const options = param.options ?? [];
   const marked = enumMarkedIndex(param, value);
+  const shown = enumButtonLabel(param, value);
   return (
     <DropdownMenu>
       <DropdownMenuTrigger>
         <Button
           variant="outline"
           size="xs"
-          aria-label={param.label}
+          aria-label={labelWithValue(param.label, shown)}
           disabled={disabled || options.length <= 1}
           className="h-7 gap-1 px-2 text-text-heading"
         >
-          <span className="max-w-[6.25rem] truncate">{enumButtonLabel(param, value)}</span>
+          <span className="max-w-[6.25rem] truncate">{shown}</span>
           <ChevronIcon className="text-text-muted" />
         </Button>
       </DropdownMenuTrigger>

@@ -1,5 +1,6 @@
 import { act, cleanup, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { namesWithoutTheirText } from "../../testing/namesWithoutTheirText";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 // The voice table behind the SQL bridge; no credential store (keys are set by the tests).
@@ -137,6 +138,8 @@ function renderPanel() {
 }
 
 const panel = () => screen.getByRole("region", { name: "Parameters" });
+// A control that shows its value, by its label.
+const named = (label: string) => new RegExp(`^${label}: `);
 
 beforeAll(async () => {
   await whenApiKeysLoaded();
@@ -246,9 +249,11 @@ describe("the controls", () => {
   it("show the stored value or the default, and store nothing until changed", async () => {
     await open();
     const p = within(panel());
-    expect(p.getByRole("button", { name: "Emotion" }).textContent).toBe("Calm");
-    expect(p.getByRole("button", { name: "Duration" }).textContent).toBe("—");
-    expect(p.getByRole("button", { name: "Normalize" }).textContent).toBe("On");
+    // Each named by its label and what it shows.
+    expect(p.getByRole("button", { name: "Emotion: Calm" }).textContent).toBe("Calm");
+    expect(p.getByRole("button", { name: "Duration: —" }).textContent).toBe("—");
+    expect(p.getByRole("button", { name: "Normalize: On" }).textContent).toBe("On");
+    expect(namesWithoutTheirText(panel())).toEqual([]);
     expect(p.getByLabelText<HTMLInputElement>("Speed").value).toBe("");
     expect(p.getByLabelText<HTMLInputElement>("Speed").placeholder).toBe("1");
     expect(p.getByLabelText<HTMLInputElement>("Seed").placeholder).toBe("");
@@ -259,18 +264,18 @@ describe("the controls", () => {
   it("an enum stores the option's own value; a single option cannot be opened", async () => {
     const { user } = await open({ inputs: { prompt: "hello", emotion: "angry" } });
     const p = within(panel());
-    expect(p.getByRole("button", { name: "Emotion" }).textContent).toBe("angry");
-    await user.click(p.getByRole("button", { name: "Emotion" }));
+    expect(p.getByRole("button", { name: named("Emotion") }).textContent).toBe("angry");
+    await user.click(p.getByRole("button", { name: named("Emotion") }));
     const items = await screen.findAllByRole("menuitemradio");
     expect(items.map((i) => i.getAttribute("aria-checked"))).toEqual(["false", "false"]);
     await user.keyboard("{Escape}");
 
-    await user.click(p.getByRole("button", { name: "Duration" }));
+    await user.click(p.getByRole("button", { name: named("Duration") }));
     await user.click(await screen.findByRole("menuitemradio", { name: "4s" }));
     expect(inputsOf("a")).toEqual({ prompt: "hello", emotion: "angry", duration: 4 });
-    expect(p.getByRole("button", { name: "Duration" }).textContent).toBe("4s");
+    expect(p.getByRole("button", { name: named("Duration") }).textContent).toBe("4s");
 
-    expect(p.getByRole("button", { name: "Mode" })).toHaveProperty("disabled", true);
+    expect(p.getByRole("button", { name: named("Mode") })).toHaveProperty("disabled", true);
   });
 
   it("options equal as text are items of their own: one is marked, each stores its own value", async () => {
@@ -287,7 +292,7 @@ describe("the controls", () => {
     dynamicModelConfigCache.set(modelCacheKey(tts), config(tts, [steps]));
     const errors = vi.spyOn(console, "error");
     const { user } = await open({ inputs: { prompt: "hello", steps: "4" } });
-    const button = within(panel()).getByRole("button", { name: "Steps" });
+    const button = within(panel()).getByRole("button", { name: named("Steps") });
     const checked = async () => {
       await user.click(button);
       const items = await screen.findAllByRole("menuitemradio");
@@ -305,7 +310,7 @@ describe("the controls", () => {
 
   it("a boolean stores the negation of what it shows", async () => {
     const { user } = await open();
-    const toggle = within(panel()).getByRole("button", { name: "Normalize" });
+    const toggle = within(panel()).getByRole("button", { name: named("Normalize") });
     await user.click(toggle);
     expect(inputsOf("a").normalize).toBe(false);
     expect(toggle.textContent).toBe("Off");
@@ -353,9 +358,10 @@ describe("the controls", () => {
     });
     const p = within(await screen.findByRole("region", { name: "Parameters" }));
     await waitFor(() => expect(p.getByRole("button", { name: "Play preview" })).toBeTruthy());
-    for (const name of ["Emotion", "Duration", "Normalize", "Saved"]) {
-      expect(p.getByRole("button", { name })).toHaveProperty("disabled", true);
+    for (const label of ["Emotion", "Duration", "Normalize"]) {
+      expect(p.getByRole("button", { name: named(label) })).toHaveProperty("disabled", true);
     }
+    expect(p.getByRole("button", { name: "Saved" })).toHaveProperty("disabled", true);
     for (const name of ["Speed", "Seed", "Style", "Voice ID"]) {
       expect(p.getByLabelText(name)).toHaveProperty("disabled", true);
     }
@@ -363,7 +369,7 @@ describe("the controls", () => {
     expect(p.getByRole("button", { name: "Play preview" })).toHaveProperty("disabled", false);
 
     act(() => useWorkflowStore.getState().updateNode("a", { runState: "success" }));
-    expect(p.getByRole("button", { name: "Normalize" })).toHaveProperty("disabled", false);
+    expect(p.getByRole("button", { name: named("Normalize") })).toHaveProperty("disabled", false);
   });
 });
 
