@@ -141,7 +141,12 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
         {(mediaUrl === null || selected) && (
           <div
             className={mergeClassNames(
-              "pointer-events-none flex items-center justify-center",
+              "pointer-events-none flex",
+              // The audio player's Play button is the body's centre: there
+              // the button sits in the top left corner, clear of the player.
+              mediaUrl !== null && kind === "audio"
+                ? "m-2 self-start justify-self-start"
+                : "items-center justify-center",
               mediaUrl !== null && "z-10",
             )}
           >

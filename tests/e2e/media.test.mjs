@@ -199,7 +199,7 @@ test("a video gets its thumbnail, and its player asks for ranges and plays", asy
   await waitUntilGone(driver, By.css("[role='dialog']"), 5000);
 });
 
-test("an audio file plays in its node", async () => {
+test("an audio file plays in its node, selected too, where Replace covers no part of the player", async () => {
   const id = await importIntoNewNode(media.audio, "button[aria-label='Play']");
   const data = await storedNodeData(id);
   assert.deepEqual([data.outputType, data.fileName, data.mimeType], ["audio", "tone.mp3", "audio/mpeg"]);
@@ -210,7 +210,33 @@ test("an audio file plays in its node", async () => {
 
   const play = await driver.findElement(inNode(id, "button[aria-label='Play']"));
   await driver.wait(async () => play.isEnabled(), 10000, "play stays disabled");
-  await play.click();
+
+  // Selected by a press on its body, the node shows Replace; the press at
+  // the centre of each button reaches that button.
+  const node = await driver.findElement(By.css(`.react-flow__node[data-id="${id}"]`));
+  const rect = await driver.executeScript("return arguments[0].getBoundingClientRect().toJSON()", node);
+  const pressAt = ({ x, y }) =>
+    driver.actions().move({ x: Math.round(x), y: Math.round(y), origin: "viewport" }).press().release().perform();
+  await pressAt({ x: rect.left + 12, y: rect.bottom - 12 });
+  const replace = await driver.wait(async () => {
+    for (const button of await driver.findElements(inNode(id, "button"))) {
+      if ((await button.getText()) === "Replace") return button;
+    }
+    return false;
+  }, 5000, "the selected node shows no Replace");
+  const centres = [];
+  for (const [name, button] of [["Play", play], ["Replace", replace]]) {
+    const centre = await driver.executeScript(
+      `const r = arguments[0].getBoundingClientRect();
+       const centre = { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+       const hit = document.elementFromPoint(centre.x, centre.y);
+       return { ...centre, reached: arguments[0].contains(hit) || (hit?.outerHTML.slice(0, 120) ?? "nothing") };`,
+      button,
+    );
+    assert.equal(centre.reached, true, `${name} is covered at its centre`);
+    centres.push(centre);
+  }
+  await pressAt(centres[0]);
   const audio = await driver.findElement(inNode(id, "audio"));
   await driver.wait(
     async () => Number(await driver.executeScript("return arguments[0].currentTime", audio)) > 0.5,
