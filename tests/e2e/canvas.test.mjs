@@ -59,7 +59,7 @@ function shownNodes(driver) {
 function shownEdges(driver) {
   return driver.executeScript(`
     return [...document.querySelectorAll("path.react-flow__edge-path[id]")]
-      .map((path) => ({ id: path.id, stroke: path.getAttribute("stroke") }));`);
+      .map((path) => ({ id: path.id, stroke: getComputedStyle(path).stroke }));`);
 }
 
 function shownViewport(driver) {
@@ -285,7 +285,7 @@ test("a workflow made on the home page is edited on the canvas and is there afte
   await connect(driver, image.id, text.id, "prompt");
   const [edge] = await waitForEdges(driver, 1);
   assert.match(edge.id, new RegExp(`^e-${image.id}-${text.id}-\\d+$`));
-  assert.equal(edge.stroke, "#3b82f6", "a prompt input is a text port");
+  assert.equal(edge.stroke, "rgb(59, 130, 246)", "a prompt input is a text port");
   await waitForSaveCycle(driver);
 
   const before = await shownNodes(driver);
@@ -623,4 +623,227 @@ test("at an interface scale of 150 % the page fills the window and nodes follow 
     menu,
   );
   assert.deepEqual(corner, [drop.x, drop.y]);
+});
+
+// The computed look of each drawn edge, [stroke, stroke-width] of its main
+// path and of the halo below it while selected: the graph library's
+// stylesheet sets a stroke of its own on the edge paths. (A run's glow, of
+// 900 ms, is drawn as the halo is.)
+function edgeLooks(driver) {
+  return driver.executeScript(`
+    const look = (path) => path ? [getComputedStyle(path).stroke, getComputedStyle(path).strokeWidth] : null;
+    return Object.fromEntries([...document.querySelectorAll("path.react-flow__edge-path[id]")].map((main) => {
+      const below = [...main.parentElement.querySelectorAll("path")].filter(
+        (path) => path.compareDocumentPosition(main) & Node.DOCUMENT_POSITION_FOLLOWING);
+      const halo = below.find((path) => path.getAttribute("stroke-opacity") === "0.15");
+      return [main.id, { main: look(main), halo: look(halo) }];
+    }));`);
+}
+
+// After a fit to the nodes, the space between their bounds and the view's
+// edges: a twelfth of the view at least on every side (the nodes' extent
+// and a fifth of it more fill the view), and just that on both sides of one
+// axis, the one that limits the zoom.
+async function assertFitted(driver, what) {
+  await waitUntilSettled(driver);
+  const { margins, view } = await driver.executeScript(`
+    const view = document.querySelector(".react-flow").getBoundingClientRect();
+    const rects = [...document.querySelectorAll(".react-flow__node")].map((n) => n.getBoundingClientRect());
+    const left = Math.min(...rects.map((r) => r.left)), top = Math.min(...rects.map((r) => r.top));
+    const right = Math.max(...rects.map((r) => r.right)), bottom = Math.max(...rects.map((r) => r.bottom));
+    return { margins: [left - view.left, top - view.top, view.right - right, view.bottom - bottom],
+             view: [view.width, view.height] };`);
+  const [width, height] = view;
+  const wanted = [width, height, width, height].map((side) => Math.floor(side / 12));
+  margins.forEach((margin, i) =>
+    assert.ok(margin >= wanted[i] - 1, `${what}: margin ${i} of ${margins} below ${wanted[i]}`),
+  );
+  const tight = (i) => margins[i] <= wanted[i] + 2 && margins[i + 2] <= wanted[i + 2] + 2;
+  assert.ok(tight(0) || tight(1), `${what}: margins ${margins} wider than ${wanted} on both axes`);
+}
+
+// Edges of every port type, from five nodes into a text node
+// (whose model takes text, image, video and audio), stored as a project.
+async function storeEdgesOfEveryType(driver, name) {
+  for (const [count, key] of ["t", "i", "u", "v", "a", "t"].entries()) {
+    await press(driver, key);
+    await waitForNodes(driver, count + 1);
+  }
+  let record;
+  await driver.wait(async () => (record = await storedRecord(driver, name))?.nodes.length === 6, 10000);
+  const sources = record.nodes.slice(0, 5);
+  const target = record.nodes[5];
+  const ports = [
+    ["prompt", "text"],
+    ["image_url", "image"],
+    ["image_url", "images"],
+    ["video_url", "video"],
+    ["audio_url", "audio"],
+  ];
+  // Selected from the start: every node has its whole face when it is fitted.
+  record.nodes = record.nodes.map((node, i) => ({
+    ...node,
+    selected: true,
+    position: i < 5 ? { x: 0, y: i * 420 } : { x: 1000, y: 840 },
+  }));
+  record.edges = sources.map((source, i) => ({
+    id: `e-${source.id}-${target.id}-${ports[i][1]}`,
+    source: source.id,
+    target: target.id,
+    sourceHandle: null,
+    targetHandle: `port:${ports[i][0]}`,
+    type: "output",
+    data: { portType: ports[i][1] },
+  }));
+  await runInQuietPage(
+    driver,
+    `const stored = JSON.parse(localStorage.getItem("vellarion-projects"));
+     stored.state.projects = stored.state.projects.map((p) => (p.id === arguments[0].id ? arguments[0] : p));
+     localStorage.setItem("vellarion-projects", JSON.stringify(stored));`,
+    record,
+  );
+  return record.edges.map((edge) => [edge.id, edge.data.portType]);
+}
+
+test("edges take their port type's colour, wider when selected; every fit leaves its margin; the canvas lies on the app's background", async () => {
+  const { driver } = await start();
+  await createWorkflow(driver, "Colours");
+  const edges = await storeEdgesOfEveryType(driver, "Colours");
+  await driver.get("vellarion://localhost/");
+  await (await waitForText(driver, "Colours")).click();
+  await waitForNodes(driver, 6);
+  await waitForEdges(driver, 5);
+  await assertFitted(driver, "the first view");
+
+  const colours = {
+    text: "rgb(59, 130, 246)",
+    image: "rgb(139, 92, 246)",
+    images: "rgb(139, 92, 246)",
+    video: "rgb(16, 185, 129)",
+    audio: "rgb(249, 115, 22)",
+  };
+  const looks = (selected) =>
+    Object.fromEntries(
+      edges.map(([id, type]) => [
+        id,
+        {
+          main: [colours[type], selected ? "4px" : "2.5px"],
+          halo: selected ? [colours[type], "10px"] : null,
+        },
+      ]),
+    );
+  assert.deepEqual(await edgeLooks(driver), looks(false));
+
+  // The page, the graph canvas and its minimap on the app's background; the dots as they were.
+  assert.deepEqual(
+    await driver.executeScript(`
+      const colour = (css, property) => getComputedStyle(document.querySelector(css))[property];
+      return [colour("[data-testid='app-ready'] > *", "backgroundColor"), colour(".react-flow", "backgroundColor"),
+              colour(".react-flow__background", "backgroundColor"), colour(".react-flow__minimap", "backgroundColor"),
+              colour(".react-flow__background-pattern", "fill")];`),
+    ["rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(63, 63, 70)"],
+  );
+
+  // A zoom typed into the toolbar's field keeps the view's offsets; F and
+  // the toolbar's Fit View fit the view again.
+  const field = await driver.findElement(By.css("input[aria-label='Zoom']"));
+  const typeZoom = async (percent) => {
+    const { x, y } = await shownViewport(driver);
+    await field.click();
+    await press(driver, "a", Key.CONTROL);
+    await driver.actions().sendKeys(percent, Key.ENTER).perform();
+    await waitUntilSettled(driver);
+    assert.deepEqual(await shownViewport(driver), { x, y, zoom: Number(percent) / 100 });
+    assert.equal(await field.getAttribute("value"), percent);
+    await driver.executeScript("document.activeElement.blur()");
+  };
+  await typeZoom("60");
+  await press(driver, "f");
+  await assertFitted(driver, "the F key");
+  await typeZoom("150");
+  await (await driver.findElement(By.css("button[title='Fit View']"))).click();
+  await assertFitted(driver, "Fit View");
+
+  await press(driver, "a", Key.CONTROL);
+  await driver.wait(async () => (await shownNodes(driver)).every((node) => node.selected), 5000);
+  assert.deepEqual(await edgeLooks(driver), looks(true));
+
+  // One edge selected by a press on it: its delete button takes the press at its centre.
+  const [textEdge] = edges[0];
+  // The middle of its path, from canvas coordinates to the window's.
+  const { x: viewX, y: viewY, zoom } = await shownViewport(driver);
+  const onEdge = await driver.executeScript(
+    `const [id, x, y, zoom] = arguments;
+     const path = document.getElementById(id);
+     const point = path.getPointAtLength(path.getTotalLength() / 2);
+     const pane = document.querySelector(".react-flow").getBoundingClientRect();
+     return { x: Math.round(pane.left + x + point.x * zoom), y: Math.round(pane.top + y + point.y * zoom) };`,
+    textEdge,
+    viewX,
+    viewY,
+    zoom,
+  );
+  const pressAt = ({ x, y }) =>
+    driver.actions().move({ x, y, origin: "viewport" }).press().release().perform();
+  const deleteButtons = () => driver.findElements(By.css("button[title='Delete edge']"));
+  const empty = await driver.executeScript(`
+    for (let y = 100; y < innerHeight - 100; y += 20) {
+      for (let x = innerWidth - 100; x > 100; x -= 20) {
+        if (document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y };
+      }
+    }
+    return null;`);
+  await pressAt(empty);
+  await driver.wait(async () => (await deleteButtons()).length === 0, 5000, "the selection stays");
+  await pressAt(onEdge);
+  await driver.wait(async () => (await deleteButtons()).length === 1, 5000, "the edge is not selected");
+  const [button] = await deleteButtons();
+  const centre = await centreOf(driver, button);
+  const hit = await driver.executeScript(
+    `const hit = document.elementFromPoint(arguments[1].x, arguments[1].y);
+     return arguments[0].contains(hit) || (hit?.outerHTML.slice(0, 120) ?? "nothing");`,
+    button,
+    centre,
+  );
+  assert.equal(hit, true, "the delete button's centre is covered");
+  await pressAt({ x: Math.round(centre.x), y: Math.round(centre.y) });
+  const left = await waitForEdges(driver, 4);
+  assert.ok(!left.some((edge) => edge.id === textEdge), "the pressed edge is still there");
+});
+
+test("with the gallery open, one press opens the add-node panel over it, and Escape closes the panel alone", async () => {
+  const { driver } = await start();
+  await createWorkflow(driver, "Layers");
+  const gallery = await driver.findElement(By.css("aside[aria-label='Gallery']"));
+  const galleryOpen = async () =>
+    (await gallery.getAttribute("data-open")) === "true" &&
+    (await driver.executeScript("return getComputedStyle(arguments[0]).opacity", gallery)) === "1";
+  await (await driver.findElement(By.css("button[title='Gallery']"))).click();
+  await driver.wait(galleryOpen, 5000, "the gallery did not open");
+
+  const addNode = () => driver.findElement(By.css("button[title='Add Node']"));
+  const panel = async () => (await driver.findElements(By.css("#add-node-panel")))[0];
+  await (await addNode()).click();
+  const shown = await driver.wait(panel, 5000, "one press did not open the panel");
+  const imageRow = await shown.findElement(By.xpath(".//button[.//span[normalize-space()='Image']]"));
+  for (const part of [await shown.findElement(By.css("input")), imageRow]) {
+    const hit = await driver.executeScript(
+      `const r = arguments[1].getBoundingClientRect();
+       const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+       return arguments[0].contains(hit) || (hit?.outerHTML.slice(0, 120) ?? "nothing");`,
+      shown,
+      part,
+    );
+    assert.equal(hit, true, "the panel lies under another layer");
+  }
+
+  await press(driver, Key.ESCAPE);
+  await driver.wait(async () => (await panel()) === undefined, 5000, "Escape left the panel open");
+  assert.ok(await galleryOpen(), "the same Escape closed the gallery");
+
+  await (await addNode()).click();
+  await (await driver.wait(panel, 5000)).findElement(By.xpath(".//button[.//span[normalize-space()='Image']]")).click();
+  const [node] = await waitForNodes(driver, 1);
+  assert.equal(node.kind, "ImageNode");
+  assert.equal(await panel(), undefined);
 });
