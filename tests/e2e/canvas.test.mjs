@@ -14,6 +14,7 @@ import {
   readStoredJson,
   runInQuietPage,
   waitForText,
+  waitUntilGone,
 } from "./harness.mjs";
 
 const homes = [];
@@ -532,7 +533,7 @@ test("the project is renamed from the header, and projects are switched from its
   assert.equal(stored.state.activeProjectId, renamed.id);
 });
 
-test("at an interface scale of 150 % the page fills the window and nodes follow the pointer", async () => {
+test("at an interface scale of 150 % the page fills the window, nodes follow the pointer and the quick-add menu stays inside it", async () => {
   const { driver } = await start();
   await createWorkflow(driver, "Scaled");
   const image = await addByKey(driver, "i");
@@ -618,11 +619,59 @@ test("at an interface scale of 150 % the page fills the window and nodes follow 
     until.elementLocated(By.css("[role='menu'][aria-label='Add Node']")),
     5000,
   );
-  const corner = await driver.executeScript(
-    "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top];",
+  const opened = await driver.executeScript(
+    "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top, r.width, r.height];",
     menu,
   );
-  assert.deepEqual(corner, [drop.x, drop.y]);
+  assert.deepEqual(opened.slice(0, 2), [drop.x, drop.y]);
+
+  // Dropped by the window's bottom right corner, where it would run out of
+  // the window on both sides, it is moved up and left just by what it would
+  // overflow.
+  const [width, height] = opened.slice(2);
+  await press(driver, Key.ESCAPE);
+  await waitUntilGone(driver, By.css("[role='menu'][aria-label='Add Node']"));
+  // Fitted, the nodes leave the window's corners free; the text node's
+  // output, on the right, lies under no other node.
+  await (await driver.findElement(By.css("button[title='Fit View']"))).click();
+  await waitUntilSettled(driver);
+  const textOutput = await centreOf(
+    driver,
+    await driver.findElement(
+      By.css(`.react-flow__node[data-id="${text.id}"] .react-flow__handle.source`),
+    ),
+  );
+  const nearCorner = await driver.executeScript(
+    `const [width, height] = arguments;
+     for (let y = innerHeight - 4; y > innerHeight - height + 10; y -= 4) {
+       for (let x = innerWidth - 4; x > innerWidth - width + 10; x -= 4) {
+         if (document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y };
+       }
+     }
+     return null;`,
+    width,
+    height,
+  );
+  assert.ok(nearCorner, "no empty canvas by the bottom right corner");
+  await dragBetween(driver, textOutput, nearCorner);
+  const cornerMenu = await driver.wait(
+    until.elementLocated(By.css("[role='menu'][aria-label='Add Node']")),
+    5000,
+  );
+  const { shown, window } = await driver.executeScript(
+    `const r = arguments[0].getBoundingClientRect();
+     return { shown: { left: r.left, top: r.top, right: r.right, bottom: r.bottom },
+              window: { width: innerWidth, height: innerHeight } };`,
+    cornerMenu,
+  );
+  const where = `menu ${JSON.stringify(shown)} in ${JSON.stringify(window)}`;
+  assert.ok(shown.left >= 0 && shown.top >= 0, where);
+  for (const [edge, windowEdge] of [
+    [shown.right, window.width],
+    [shown.bottom, window.height],
+  ]) {
+    assert.ok(edge <= windowEdge && edge > windowEdge - 1, where);
+  }
 });
 
 // The computed look of each drawn edge, [stroke, stroke-width] of its main

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CanvasSideToolbar } from "./CanvasSideToolbar";
@@ -25,6 +25,7 @@ function renderMenu(position = { x: 320, y: 180 }) {
 
 afterEach(() => {
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe("QuickAddNodeMenu", () => {
@@ -101,8 +102,54 @@ describe("QuickAddNodeMenu", () => {
     expect(onClose).not.toHaveBeenCalled();
   });
 
-  it("puts its top left corner at the window point", () => {
-    const { menu } = renderMenu({ x: 320, y: 180 });
-    expect([menu.style.left, menu.style.top]).toEqual(["320px", "180px"]);
+  // Its size as drawn (rows in rem, at the interface scale), and the window's.
+  function measureAs(width: number, height: number, window = { width: 1280, height: 800 }) {
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      return this.getAttribute("role") === "menu"
+        ? new DOMRect(0, 0, width, height)
+        : new DOMRect();
+    });
+    vi.stubGlobal("innerWidth", window.width);
+    vi.stubGlobal("innerHeight", window.height);
+  }
+
+  const cornerOf = (menu: HTMLElement) => [menu.style.left, menu.style.top];
+
+  it.each([
+    ["where it fits", { x: 320, y: 180 }, ["320px", "180px"]],
+    ["where it just fits", { x: 1000, y: 500 }, ["1000px", "500px"]],
+    ["moved left by what it would overflow", { x: 1200, y: 180 }, ["1000px", "180px"]],
+    ["moved up by what it would overflow", { x: 320, y: 700 }, ["320px", "500px"]],
+    ["moved up and left near the bottom right corner", { x: 1270, y: 790 }, ["1000px", "500px"]],
+  ])("puts its top left corner at the window point %s", (_, point, corner) => {
+    measureAs(280, 300);
+    const { menu } = renderMenu(point);
+    expect(cornerOf(menu)).toEqual(corner);
+  });
+
+  it("shows its top left corner in a window smaller than itself", () => {
+    measureAs(280, 300, { width: 240, height: 200 });
+    const { menu } = renderMenu({ x: 100, y: 150 });
+    expect(cornerOf(menu)).toEqual(["0px", "0px"]);
+  });
+
+  it("moves by its size as drawn, which grows with the interface scale", () => {
+    measureAs(420, 450);
+    const { menu } = renderMenu({ x: 1000, y: 500 });
+    expect(cornerOf(menu)).toEqual(["860px", "350px"]);
+  });
+
+  it("stays inside the window when the window shrinks", () => {
+    measureAs(280, 300);
+    const { menu } = renderMenu({ x: 900, y: 400 });
+    expect(cornerOf(menu)).toEqual(["900px", "400px"]);
+    act(() => {
+      vi.stubGlobal("innerWidth", 1000);
+      vi.stubGlobal("innerHeight", 600);
+      window.dispatchEvent(new Event("resize"));
+    });
+    expect(cornerOf(menu)).toEqual(["720px", "300px"]);
   });
 });
