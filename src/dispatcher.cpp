@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "args/record_reader.h"
 #include "commands/clipboard.h"
 #include "commands/outputs.h"
+#include "commands/projects.h"
 #include "commands/replicate_models.h"
 #include "commands/replicate_predictions.h"
 #include "commands/uploads.h"
@@ -35,29 +37,55 @@ std::string serialise(const ordered_json& value) {
   return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
+template <class Reply>
+std::string reply_text(const Reply& reply) {
+  return serialise(reply_json(reply));
+}
+std::string reply_text(const commands::JsonText& reply) { return reply.text; }
+
+// The argument of a command that reads none: whatever the call carries is ignored.
+struct NoArgument {};
+
+template <class Request>
+shell::Result<Request> read_request(const std::string& args_json, std::string_view name, std::string_view key) {
+  // A call without a body carries no argument at all.
+  bool blank = args_json.find_first_not_of(" \t\r\n") == std::string::npos;
+  auto document = args::parse_json(blank ? std::string_view("{}") : std::string_view(args_json));
+  if (!document) return shell::error(shell::invalid_args(key, name, document.error()));
+  return args::read_argument<Request>(*document, name, key);
+}
+
+template <class Body>
+auto run_body(Body body, const NoArgument&) {
+  return body();
+}
+template <class Body, class Request>
+auto run_body(Body body, const Request& request) {
+  return body(request);
+}
+
 // Reads the argument, runs the body and answers the call.
 template <class Request, auto Body>
 void run_command(std::string_view name, std::string_view key, const std::string& args_json,
                  const shell::Resolver& resolver) {
   try {
-    // A call without a body carries no argument at all.
-    bool blank = args_json.find_first_not_of(" \t\r\n") == std::string::npos;
-    auto document = args::parse_json(blank ? std::string_view("{}") : std::string_view(args_json));
-    if (!document) {
-      resolver.reject(shell::invalid_args(key, name, document.error()));
-      return;
-    }
-    auto request = args::read_argument<Request>(*document, name, key);
+    auto request = [&]() -> shell::Result<Request> {
+      if constexpr (std::is_same_v<Request, NoArgument>) {
+        return NoArgument{};
+      } else {
+        return read_request<Request>(args_json, name, key);
+      }
+    }();
     if (!request) {
       resolver.reject(request.error());
       return;
     }
-    auto result = Body(*request);
+    auto result = run_body(Body, *request);
     if (!result) {
       resolver.reject(result.error());
       return;
     }
-    resolver.resolve_json(serialise(reply_json(result.value())));
+    resolver.resolve_json(reply_text(result.value()));
   } catch (const std::exception& e) {
     // A body's fault stays the call's error; the process and other calls go on.
     resolver.reject(std::string("Unexpected failure: ") + e.what());
@@ -72,7 +100,7 @@ struct Route {
 };
 
 // Same order as COMMAND_TABLE; the port query has no runner (answered inline).
-constexpr std::array<Route, 15> ROUTES = {{
+constexpr std::array<Route, 20> ROUTES = {{
     {"replicate_get_model", run_command<commands::ReplicateModelRequest, commands::replicate_get_model>},
     {"replicate_get_model_version",
      run_command<commands::ReplicateModelVersionRequest, commands::replicate_get_model_version>},
@@ -92,6 +120,11 @@ constexpr std::array<Route, 15> ROUTES = {{
     {"download_and_save_output", run_command<commands::DownloadAndSaveRequest, commands::download_and_save_output>},
     {"save_output_to_disk", run_command<commands::SaveOutputRequest, commands::save_output_to_disk>},
     {"copy_image_to_clipboard", run_command<std::string, commands::copy_image_to_clipboard>},
+    {"load_projects", run_command<NoArgument, commands::load_projects>},
+    {"write_project", run_command<commands::WriteProjectRequest, commands::write_project>},
+    {"delete_project", run_command<commands::DeleteProjectRequest, commands::delete_project>},
+    {"write_active_project", run_command<commands::WriteActiveProjectRequest, commands::write_active_project>},
+    {"set_project_file_aside", run_command<commands::SetProjectFileAsideRequest, commands::set_project_file_aside>},
 }};
 
 static_assert([] {

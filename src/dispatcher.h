@@ -11,10 +11,10 @@ namespace vellarion_lib {
 
 struct CommandName {
   std::string_view name;
-  std::string_view arg_key;  // "" for the port query, which reads no argument
+  std::string_view arg_key;  // "" for a command that reads no argument
 };
 
-inline constexpr std::array<CommandName, 15> COMMAND_TABLE = {{
+inline constexpr std::array<CommandName, 20> COMMAND_TABLE = {{
     {"replicate_get_model", "req"},
     {"replicate_get_model_version", "req"},
     {"replicate_search_models", "req"},
@@ -30,6 +30,11 @@ inline constexpr std::array<CommandName, 15> COMMAND_TABLE = {{
     {"download_and_save_output", "req"},
     {"save_output_to_disk", "req"},
     {"copy_image_to_clipboard", "filePath"},
+    {"load_projects", ""},
+    {"write_project", "req"},
+    {"delete_project", "req"},
+    {"write_active_project", "req"},
+    {"set_project_file_aside", "req"},
 }};
 
 // The shell's invoke handler. Returns false, touching nothing, for a name

@@ -61,7 +61,7 @@ TEST_F(DispatcherTest, NamesOutsideTheTableAreNotHandled) {
   }
   std::set<std::string_view> names;
   for (const auto& entry : COMMAND_TABLE) names.insert(entry.name);
-  EXPECT_EQ(names.size(), 15u);
+  EXPECT_EQ(names.size(), 20u);
 }
 
 TEST_F(DispatcherTest, PortQueryIsAnsweredInlineWhateverTheArguments) {
@@ -126,6 +126,24 @@ TEST_F(DispatcherTest, ReplyIsTheBodysRecordInItsFieldOrder) {
   for (const auto& [key, value] : json.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"generation_id", "file_path", "file_name"}));
   EXPECT_TRUE(fs::exists(json["file_path"].get<std::string>()));
+}
+
+TEST_F(DispatcherTest, ProjectsAreWrittenFromTheirRecordAndLoadedAsTheyAreStored) {
+  std::string record =
+      R"({"state":{"id":"p1","name":"Plan","nodes":[{"id":"n","x":0.1,"text":"\u00e9 \"quoted\""}]},"version":1})";
+  auto written = invoke("write_project", R"({"req": {"id": "p1", "record": )" + record + "}}");
+  ASSERT_EQ(written->wait(), "null");
+  // The load reads no argument: whatever the call carries is ignored.
+  for (const char* args : {"", "{}", "not json at all"}) {
+    std::string reply = invoke("load_projects", args)->wait();
+    auto json = nlohmann::ordered_json::parse(reply, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << reply;
+    ASSERT_EQ(json["projects"].size(), 1u) << reply;
+    EXPECT_EQ(json["projects"][0]["record"], nlohmann::ordered_json::parse(record));
+    EXPECT_EQ(json["folder"], (home / ".local/share/app.vellarion.desktop/projects").string());
+  }
+  EXPECT_EQ(invoke("write_project", R"({"req": {"id": "p1"}})")->wait(),
+            "error: invalid args `req` for command `write_project`: missing field `record`");
 }
 
 // A download held open by the server does not keep a second command waiting.

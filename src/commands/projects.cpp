@@ -1,0 +1,225 @@
+#include "commands/projects.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <system_error>
+#include <vector>
+
+#include "build_settings.h"
+#include "commands/path_text.h"
+#include "core/bounded_json.h"
+#include "core/file_writing.h"
+#include "core/folders.h"
+
+namespace vellarion_lib::commands {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+// Checks that a text is one JSON object nested no deeper than the bridge's
+// bound, without building it: the load passes the text on as it is.
+class ObjectCheck : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::string failure;
+
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(); }
+  bool string(string_t&) override { return scalar(); }
+  bool binary(binary_t&) override { return refuse("not JSON text"); }
+  bool key(string_t&) override { return true; }
+  bool start_object(std::size_t) override { return open(true); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    return refuse(e.what());
+  }
+
+ private:
+  bool scalar() { return depth_ > 0 || refuse("not a JSON object"); }
+  bool open(bool object) {
+    if (depth_ == 0 && !object) return refuse("not a JSON object");
+    if (++depth_ > shell::MAX_JSON_DEPTH) return refuse(shell::nested_too_deep());
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  bool refuse(std::string why) {
+    if (failure.empty()) failure = std::move(why);
+    return false;
+  }
+
+  std::size_t depth_ = 0;
+};
+
+shell::Status check_json_object(const std::string& text) {
+  ObjectCheck check;
+  if (!nlohmann::json::sax_parse(text, &check)) return shell::error(check.failure);
+  return shell::Ok{};
+}
+
+std::string system_text(const std::error_code& code) { return code.message(); }
+
+shell::Result<std::string> read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return shell::error("cannot be opened");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return shell::error("cannot be read");
+  return text;
+}
+
+bool is_project_file_name(const std::string& name) {
+  static const std::regex pattern("[0-9a-f]{64}\\.json");
+  return std::regex_match(name, pattern);
+}
+
+shell::Result<fs::path> ensure_projects_dir() {
+  auto dir = TRY(projects_dir());
+  if (auto created = shell::create_folder(dir); !created) {
+    return shell::error("Failed to create the projects folder " + path_text(dir) + ": " + created.error());
+  }
+  return dir;
+}
+
+// Replaces `name` in the projects folder with `record`'s text, in one step.
+shell::Status write_record(std::string_view name, const ordered_json& record) {
+  if (!record.is_object()) return shell::error("The record to store is not a JSON object");
+  auto dir = TRY(ensure_projects_dir());
+  auto write = [&]() -> shell::Status {
+    auto file = TRY(shell::AsideFile::create(dir, name));
+    TRY(file.write(record.dump()));
+    return file.commit_replacing(name);
+  };
+  if (auto written = write(); !written) {
+    return shell::error("Failed to save " + path_text(dir / name) + ": " + written.error());
+  }
+  return shell::Ok{};
+}
+
+std::uint64_t milliseconds_now() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+ordered_json to_json(const SetAsideResponse& r) {
+  ordered_json json = ordered_json::object();
+  json["path"] = r.path;
+  return json;
+}
+
+shell::Result<fs::path> projects_dir() {
+  auto data = shell::folders::data_dir(vellarion_config::build::APP_IDENTIFIER);
+  if (!data) return shell::error("Could not find the data directory");
+  return *data / "projects";
+}
+
+std::string project_file_name(std::string_view id) {
+  static const int sodium_ready = sodium_init();  // idempotent; the hash works either way
+  (void)sodium_ready;
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(id.data()), id.size());
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string name;
+  name.reserve(sizeof digest * 2 + 5);
+  for (unsigned char byte : digest) {
+    name.push_back(hex[byte >> 4]);
+    name.push_back(hex[byte & 0x0f]);
+  }
+  return name + ".json";
+}
+
+shell::Result<JsonText> load_projects() {
+  auto dir = TRY(projects_dir());
+  ordered_json unreadable = ordered_json::array();
+  std::string projects = "[";
+  std::string active = "null";
+
+  std::error_code code;
+  std::vector<fs::path> files;
+  if (fs::exists(dir, code)) {
+    fs::directory_iterator entries(dir, code);
+    for (; !code && entries != fs::directory_iterator(); entries.increment(code)) {
+      std::string name = entries->path().filename().string();
+      std::error_code kind;
+      if ((is_project_file_name(name) || name == ACTIVE_PROJECT_FILE) && entries->is_regular_file(kind)) {
+        files.push_back(entries->path());
+      }
+    }
+  }
+  if (code) return shell::error("Failed to read the projects folder " + path_text(dir) + ": " + system_text(code));
+  std::sort(files.begin(), files.end());
+
+  for (const fs::path& path : files) {
+    std::string name = path.filename().string();
+    auto text = read_whole(path);
+    shell::Status usable = text ? check_json_object(*text) : shell::Status(std::move(text).take_error());
+    if (!usable) {
+      unreadable.push_back({{"file", name}, {"reason", usable.error()}});
+      continue;
+    }
+    if (name == ACTIVE_PROJECT_FILE) {
+      active = std::move(*text);
+      continue;
+    }
+    if (projects.size() > 1) projects += ",";
+    projects += "{\"file\":" + ordered_json(name).dump() + ",\"record\":" + *text + "}";
+  }
+  projects += "]";
+
+  std::string reply = "{\"folder\":" + ordered_json(path_text(dir)).dump() + ",\"projects\":" + projects +
+                      ",\"unreadable\":" + unreadable.dump() + ",\"active\":" + active + "}";
+  return JsonText{std::move(reply)};
+}
+
+shell::Status write_project(const WriteProjectRequest& req) {
+  if (req.id.empty()) return shell::error("A project needs an id");
+  return write_record(project_file_name(req.id), req.record);
+}
+
+shell::Status delete_project(const DeleteProjectRequest& req) {
+  if (req.id.empty()) return shell::error("A project needs an id");
+  auto dir = TRY(projects_dir());
+  fs::path path = dir / project_file_name(req.id);
+  std::error_code code;
+  fs::remove(path, code);
+  if (code) return shell::error("Failed to delete " + path_text(path) + ": " + system_text(code));
+  return shell::Ok{};
+}
+
+shell::Status write_active_project(const WriteActiveProjectRequest& req) {
+  return write_record(ACTIVE_PROJECT_FILE, req.record);
+}
+
+shell::Result<SetAsideResponse> set_project_file_aside(const SetProjectFileAsideRequest& req) {
+  if (!is_project_file_name(req.file) && req.file != ACTIVE_PROJECT_FILE) {
+    return shell::error("Not a project file: " + req.file);
+  }
+  auto dir = TRY(projects_dir());
+  fs::path from = dir / req.file;
+  if (!shell::path_exists(from)) return shell::error("Project file not found: " + path_text(from));
+  std::uint64_t stamp = milliseconds_now();
+  fs::path to;
+  do {
+    to = dir / (req.file + ".unreadable-" + std::to_string(stamp++));
+  } while (shell::path_exists(to));
+  std::error_code code;
+  fs::rename(from, to, code);
+  if (code) return shell::error("Failed to set " + path_text(from) + " aside: " + system_text(code));
+  return SetAsideResponse{path_text(to)};
+}
+
+}  // namespace vellarion_lib::commands

@@ -1,0 +1,179 @@
+#include "commands/projects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+
+#include "temp_home.h"
+
+namespace vellarion_lib::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using vellarion_test::names_in;
+using vellarion_test::read_file;
+
+void write_file(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+class ProjectsTest : public ::testing::Test {
+ protected:
+  vellarion_test::TempHome home;
+  fs::path folder = home.home() / ".local" / "share" / "app.vellarion.desktop" / "projects";
+
+  ordered_json load() {
+    auto loaded = load_projects();
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
+    return loaded.ok() ? ordered_json::parse(loaded->text) : ordered_json();
+  }
+
+  static ordered_json record(const std::string& id, int nodes) {
+    ordered_json state = {{"id", id}, {"name", "Plan " + id}, {"nodes", ordered_json::array()}};
+    for (int i = 0; i < nodes; ++i) state["nodes"].push_back({{"id", "n" + std::to_string(i)}, {"x", 0.1 * i}});
+    return {{"state", state}, {"version", 1}};
+  }
+};
+
+TEST_F(ProjectsTest, FileNamesAreTheHashOfTheId) {
+  EXPECT_EQ(project_file_name("p1"), "f64551fcd6f07823cb87971cfb91446425da18286b3ab1ef935e0cbd7a69f68a.json");
+  // An id no file name could hold still names one file of the folder.
+  EXPECT_TRUE(std::regex_match(project_file_name("../../etc/passwd"), std::regex("[0-9a-f]{64}\\.json")));
+  EXPECT_EQ(project_file_name(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855.json");
+  EXPECT_NE(project_file_name("a"), project_file_name("b"));
+  auto dir = projects_dir();
+  ASSERT_TRUE(dir.ok());
+  EXPECT_EQ(*dir, folder);
+}
+
+TEST_F(ProjectsTest, WrittenRecordsLoadBackAsTheyWereWritten) {
+  EXPECT_EQ(load().dump(), ordered_json({{"folder", folder.string()},
+                                         {"projects", ordered_json::array()},
+                                         {"unreadable", ordered_json::array()},
+                                         {"active", nullptr}})
+                               .dump())
+      << "no folder yet: nothing stored, and nothing created";
+  EXPECT_FALSE(fs::exists(folder));
+
+  ASSERT_TRUE(write_project({"p1", record("p1", 3)}).ok());
+  ASSERT_TRUE(write_project({"p2", record("p2", 0)}).ok());
+  ASSERT_TRUE(write_project({"p1", record("p1", 5)}).ok());  // replaces the first
+  ordered_json active = {{"state", {{"activeProjectId", "p2"}}}, {"version", 1}};
+  ASSERT_TRUE(write_active_project({active}).ok());
+
+  std::vector<std::string> expected{project_file_name("p1"), project_file_name("p2"), std::string(ACTIVE_PROJECT_FILE)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(folder), expected) << "one file per project, nothing left aside";
+  EXPECT_EQ(read_file(folder / project_file_name("p1")), record("p1", 5).dump());
+
+  ordered_json loaded = load();
+  std::map<std::string, ordered_json> by_file;
+  for (const auto& entry : loaded["projects"]) by_file[entry["file"].get<std::string>()] = entry["record"];
+  EXPECT_EQ(by_file.size(), 2u);
+  EXPECT_EQ(by_file[project_file_name("p1")], record("p1", 5));
+  EXPECT_EQ(by_file[project_file_name("p2")], record("p2", 0));
+  EXPECT_EQ(loaded["active"], active);
+  EXPECT_TRUE(loaded["unreadable"].empty());
+
+  ASSERT_TRUE(delete_project({"p1"}).ok());
+  ASSERT_TRUE(delete_project({"p1"}).ok()) << "a project without a file is no error";
+  EXPECT_EQ(load()["projects"].size(), 1u);
+}
+
+TEST_F(ProjectsTest, FilesThatAreNoJsonObjectAreListedAsUnreadableAndOthersIgnored) {
+  ASSERT_TRUE(write_project({"good", record("good", 1)}).ok());
+  std::string deep(200, '[');
+  struct Case {
+    std::string id;
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"cut", R"({"state": {"id": "cut", "no)", "parse error"},
+      {"list", "[1, 2]", "not a JSON object"},
+      {"number", "7", "not a JSON object"},
+      {"deep", "{\"a\":" + deep, "nested deeper than 128 levels"},
+      {"empty", "", "parse error"},
+  };
+  for (const auto& c : cases) write_file(folder / project_file_name(c.id), c.text);
+  // Neither a project file nor the active record: part files, copies set aside, other names.
+  write_file(folder / ("." + project_file_name("x") + ".part-0123456789ab"), "{}");
+  write_file(folder / (project_file_name("y") + ".unreadable-5"), "{}");
+  write_file(folder / "notes.json", "{}");
+
+  ordered_json loaded = load();
+  ASSERT_EQ(loaded["projects"].size(), 1u);
+  EXPECT_EQ(loaded["projects"][0]["record"], record("good", 1));
+  std::map<std::string, std::string> reasons;
+  for (const auto& entry : loaded["unreadable"]) reasons[entry["file"]] = entry["reason"];
+  ASSERT_EQ(reasons.size(), std::size(cases));
+  for (const auto& c : cases) {
+    EXPECT_NE(reasons[project_file_name(c.id)].find(c.reason), std::string::npos)
+        << c.id << ": " << reasons[project_file_name(c.id)];
+  }
+  EXPECT_EQ(names_in(folder).size(), 9u) << "loading moves nothing";
+}
+
+TEST_F(ProjectsTest, SetAsideRenamesOnlyProjectFilesOfTheFolder) {
+  ASSERT_TRUE(write_project({"p1", record("p1", 1)}).ok());
+  std::string name = project_file_name("p1");
+  auto aside = set_project_file_aside({name});
+  ASSERT_TRUE(aside.ok()) << aside.error();
+  EXPECT_TRUE(std::regex_match(aside->path, std::regex(".*/projects/" + name + "\\.unreadable-\\d+"))) << aside->path;
+  EXPECT_EQ(read_file(aside->path), record("p1", 1).dump());
+  EXPECT_FALSE(fs::exists(folder / name));
+  EXPECT_TRUE(load()["projects"].empty());
+
+  struct Case {
+    std::string file;
+    std::string error;
+  } refused[] = {
+      {name, "Project file not found: " + (folder / name).string()},
+      {"../outside.json", "Not a project file: ../outside.json"},
+      {"notes.json", "Not a project file: notes.json"},
+      {name + "/..", "Not a project file: " + name + "/.."},
+      {"", "Not a project file: "},
+  };
+  for (const auto& c : refused) {
+    auto result = set_project_file_aside({c.file});
+    ASSERT_FALSE(result.ok()) << c.file;
+    EXPECT_EQ(result.error(), c.error);
+  }
+}
+
+TEST_F(ProjectsTest, AFailedWriteKeepsWhatWasStoredAndSaysWhy) {
+  ASSERT_TRUE(write_project({"p1", record("p1", 4)}).ok());
+  std::string stored = read_file(folder / project_file_name("p1"));
+
+  // A folder where the file should go: the rename onto it fails.
+  ASSERT_TRUE(write_project({"p2", record("p2", 1)}).ok());
+  fs::remove(folder / project_file_name("p2"));
+  fs::create_directory(folder / project_file_name("p2"));
+  auto failed = write_project({"p2", record("p2", 2)});
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "Failed to save " + (folder / project_file_name("p2")).string() + ": Is a directory");
+
+  EXPECT_FALSE(write_project({"", record("x", 1)}).ok());
+  auto not_object = write_project({"p1", ordered_json::array({1, 2})});
+  ASSERT_FALSE(not_object.ok());
+  EXPECT_EQ(not_object.error(), "The record to store is not a JSON object");
+
+  EXPECT_EQ(read_file(folder / project_file_name("p1")), stored);
+  for (const auto& name : names_in(folder)) EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
+}
+
+TEST_F(ProjectsTest, AFolderThatCannotBeListedFailsTheLoad) {
+  fs::create_directories(folder.parent_path());
+  write_file(folder, "a file where the folder should be");
+  auto loaded = load_projects();
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error(), "Failed to read the projects folder " + folder.string() + ": Not a directory");
+  auto written = write_project({"p1", record("p1", 1)});
+  ASSERT_FALSE(written.ok());
+  EXPECT_NE(written.error().find("Failed to create the projects folder " + folder.string()), std::string::npos)
+      << written.error();
+}
+
+}  // namespace
+}  // namespace vellarion_lib::commands
