@@ -4,6 +4,7 @@ import "./crashReload";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { startProjectStorage } from "../editor/projectStorage";
 import { afterFirstPaint } from "./firstPaint";
 import { prefetchLaterPages } from "./pages";
 import { router } from "./router";
@@ -14,19 +15,18 @@ const PREFETCH_DELAY_MS = 300;
 const rootElement = document.getElementById("root");
 if (rootElement) {
   // Resolving the first route before rendering draws its page in the first
-  // pass (and fetches its chunk first when it is a later page).
-  void router
-    .load()
-    .catch(() => undefined)
-    .then(() => {
-      createRoot(rootElement).render(
-        <StrictMode>
-          <RouterProvider router={router} />
-        </StrictMode>,
-      );
-      // Two frames on, the first page has painted; a moment later (so that
-      // its first frames are not held up) the rest is fetched and evaluated
-      // in the background, and opening the canvas does not wait for it.
-      afterFirstPaint(() => setTimeout(() => void prefetchLaterPages(), PREFETCH_DELAY_MS));
-    });
+  // pass (and fetches its chunk first when it is a later page); the stored
+  // projects are read meanwhile, so no page is drawn without them.
+  const projectsLoaded = startProjectStorage();
+  void Promise.all([router.load().catch(() => undefined), projectsLoaded]).then(() => {
+    createRoot(rootElement).render(
+      <StrictMode>
+        <RouterProvider router={router} />
+      </StrictMode>,
+    );
+    // Two frames on, the first page has painted; a moment later (so that
+    // its first frames are not held up) the rest is fetched and evaluated
+    // in the background, and opening the canvas does not wait for it.
+    afterFirstPaint(() => setTimeout(() => void prefetchLaterPages(), PREFETCH_DELAY_MS));
+  });
 }

@@ -1,11 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProjectRecord, WorkflowNode } from "./types";
 
-const KEY = "vellarion-projects";
-
 type Store = typeof import("./projectStore").useProjectStore;
 
-/** A fresh store, created over whatever local storage holds now. */
+/** A fresh store. */
 async function freshStore(): Promise<Store> {
   vi.resetModules();
   return (await import("./projectStore")).useProjectStore;
@@ -40,17 +38,6 @@ const imageNode: WorkflowNode = {
 function ids(store: Store): string[] {
   return store.getState().projects.map((p) => p.id);
 }
-
-function backups(): [string, string][] {
-  return Object.keys(localStorage)
-    .filter((k) => k.startsWith(`${KEY}:unreadable-`))
-    .map((k) => [k, localStorage.getItem(k) ?? ""]);
-}
-
-beforeEach(() => {
-  localStorage.clear();
-  vi.spyOn(console, "error").mockImplementation(() => {});
-});
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -200,9 +187,6 @@ describe("project store actions", () => {
     });
     expect(a!.nodes[1]).toBe(other);
     expect(b!.nodes[0]).toBe(imageNode);
-    expect(JSON.parse(localStorage.getItem(KEY)!).state.projects[0].nodes[0].data).toMatchObject({
-      runState: "success",
-    });
   });
 
   it.each([
@@ -224,192 +208,5 @@ describe("project store actions", () => {
     store.getState().deleteProject("nope");
     store.getState().renameProject("nope", "x");
     expect(store.getState()).toBe(before);
-  });
-});
-
-describe("project store persistence", () => {
-  it("writes the exact stored text after every change", async () => {
-    const store = await freshStore();
-    store.getState().upsertProject(record("a", 100, { nodes: [imageNode] }));
-    store.getState().setActiveProjectId("a");
-    expect(localStorage.getItem(KEY)).toBe(
-      '{"state":{"projects":[{"id":"a","name":"Project a","createdAt":100,"lastModified":100,' +
-        '"nodes":[{"id":"ImageNode-1","type":"ImageNode","position":{"x":10,"y":20},' +
-        '"data":{"kind":"ImageNode","title":"Image","inputs":{"prompt":"a cat"}},' +
-        '"selected":true,"measured":{"width":300,"height":200}}],' +
-        '"edges":[],"viewport":{"x":0,"y":0,"zoom":1}}],"activeProjectId":"a"},"version":1}',
-    );
-  });
-
-  it("reads back what it wrote", async () => {
-    const first = await freshStore();
-    first.getState().upsertProject(record("a", 100, { nodes: [imageNode] }));
-    first.getState().createProject("New");
-    const written = first.getState();
-
-    const second = await freshStore();
-    expect(second.getState().projects).toEqual(written.projects);
-    expect(second.getState().activeProjectId).toBe(written.activeProjectId);
-  });
-
-  it("starts empty when nothing is stored, and writes nothing until a change", async () => {
-    const store = await freshStore();
-    expect(store.getState()).toMatchObject({ projects: [], activeProjectId: null });
-    expect(localStorage.getItem(KEY)).toBeNull();
-  });
-
-  it("migrates a version 0 record and rewrites it at once as version 1", async () => {
-    vi.spyOn(Date, "now").mockReturnValue(9999);
-    localStorage.setItem(
-      KEY,
-      JSON.stringify({
-        state: {
-          projects: [
-            {
-              id: "a",
-              name: "A",
-              lastModified: 500,
-              nodes: [],
-              edges: [],
-              viewport: { x: 1, y: 2, zoom: 1 },
-            },
-            {
-              id: "b",
-              name: "B",
-              createdAt: 50,
-              lastModified: 400,
-              nodes: [],
-              edges: [],
-              viewport: { x: 0, y: 0, zoom: 1 },
-            },
-          ],
-          activeProjectId: "b",
-        },
-        version: 0,
-      }),
-    );
-    const store = await freshStore();
-    expect(store.getState().projects.map((p) => [p.id, p.createdAt, p.lastModified])).toEqual([
-      ["a", 500, 500],
-      ["b", 50, 400],
-    ]);
-    expect(store.getState().activeProjectId).toBe("b");
-    expect(localStorage.getItem(KEY)).toBe(
-      '{"state":{"projects":[' +
-        '{"id":"a","name":"A","lastModified":500,"nodes":[],"edges":[],"viewport":{"x":1,"y":2,"zoom":1},"createdAt":500},' +
-        '{"id":"b","name":"B","createdAt":50,"lastModified":400,"nodes":[],"edges":[],"viewport":{"x":0,"y":0,"zoom":1}}' +
-        '],"activeProjectId":"b"},"version":1}',
-    );
-    expect(backups()).toEqual([]);
-  });
-
-  it("keeps a default for a key the stored state lacks", async () => {
-    localStorage.setItem(
-      KEY,
-      JSON.stringify({ state: { projects: [record("a", 1)] }, version: 1 }),
-    );
-    const store = await freshStore();
-    expect(store.getState()).toMatchObject({ activeProjectId: null, projects: [record("a", 1)] });
-  });
-
-  it.each([
-    ["text that is not JSON", "{not json"],
-    ["JSON without a state", '{"version":1}'],
-    ["a list of projects that is no list", '{"state":{"projects":{"a":1}},"version":1}'],
-    ["a newer version", '{"state":{"projects":[],"activeProjectId":null},"version":2}'],
-    ["a version that is no number", '{"state":{"projects":[]},"version":"1"}'],
-  ])("does not use %s, and copies it aside before writing over it", async (_case, text) => {
-    localStorage.setItem(KEY, text);
-    vi.spyOn(Date, "now").mockReturnValue(1234);
-    const store = await freshStore();
-    expect(store.getState()).toMatchObject({ projects: [], activeProjectId: null });
-    expect(localStorage.getItem(KEY)).toBe(text);
-    expect(backups()).toEqual([[`${KEY}:unreadable-1234`, text]]);
-    expect(console.error).toHaveBeenCalled();
-
-    store.getState().createProject("After");
-    expect(store.getState().projects).toHaveLength(1);
-    expect(backups()).toEqual([[`${KEY}:unreadable-1234`, text]]);
-  });
-
-  it("copies a record that stays unreadable once, however often the app starts", async () => {
-    const text = '{"state":{"projects":[],"activeProjectId":null},"version":2}';
-    localStorage.setItem(KEY, text);
-    for (let start = 0; start < 3; start += 1) {
-      vi.spyOn(Date, "now").mockReturnValue(1000 + start);
-      await freshStore();
-    }
-    expect(localStorage.getItem(KEY)).toBe(text);
-    expect(backups()).toEqual([[`${KEY}:unreadable-1000`, text]]);
-  });
-
-  it("drops only the damaged parts of a stored list, keeping a copy of the original", async () => {
-    const good = record("good", 200, { nodes: [imageNode] });
-    const text = JSON.stringify({
-      state: {
-        projects: [
-          good,
-          "not a project",
-          { id: 7, name: "bad id", nodes: [], edges: [], lastModified: 1 },
-          record("nodes", 100, {
-            nodes: [imageNode, { id: "broken" } as unknown as WorkflowNode],
-            edges: [{ id: "e" } as never],
-          }),
-          { ...record("noview", 50), viewport: null },
-        ],
-        activeProjectId: 12,
-      },
-      version: 1,
-    });
-    localStorage.setItem(KEY, text);
-    const store = await freshStore();
-    const { projects, activeProjectId } = store.getState();
-    expect(projects.map((p) => p.id)).toEqual(["good", "nodes", "noview"]);
-    expect(projects[0]).toEqual(good);
-    expect(projects[1]).toMatchObject({ nodes: [imageNode], edges: [] });
-    expect(projects[2]?.viewport).toEqual({ x: 0, y: 0, zoom: 1 });
-    expect(activeProjectId).toBeNull();
-    expect(backups().map(([, v]) => v)).toEqual([text]);
-  });
-
-  it("takes only its own keys from storage, so stored data cannot replace an action", async () => {
-    localStorage.setItem(KEY, '{"state":{"projects":[],"upsertProject":"oops"},"version":1}');
-    const store = await freshStore();
-    store.getState().upsertProject(record("a", 1));
-    expect(ids(store)).toEqual(["a"]);
-  });
-
-  it("keeps working in memory when local storage is full", async () => {
-    const store = await freshStore();
-    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
-      throw new DOMException("quota", "QuotaExceededError");
-    });
-    expect(() => store.getState().createProject("Big")).not.toThrow();
-    expect(store.getState().projects[0]?.name).toBe("Big");
-    expect(console.error).toHaveBeenCalled();
-  });
-
-  it("writes nothing over an unusable record that cannot be copied aside", async () => {
-    localStorage.setItem(KEY, "{broken");
-    const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
-      throw new DOMException("quota", "QuotaExceededError");
-    });
-    const store = await freshStore();
-    setItem.mockRestore();
-    store.getState().createProject("Memory only");
-    expect(store.getState().projects).toHaveLength(1);
-    expect(localStorage.getItem(KEY)).toBe("{broken");
-  });
-
-  it("leaves stored data alone when local storage cannot be read", async () => {
-    localStorage.setItem(KEY, '{"state":{"projects":[]},"version":1}');
-    const getItem = vi.spyOn(Storage.prototype, "getItem").mockImplementation(() => {
-      throw new DOMException("denied", "SecurityError");
-    });
-    const store = await freshStore();
-    getItem.mockRestore();
-    store.getState().createProject("Memory only");
-    expect(store.getState().projects).toHaveLength(1);
-    expect(localStorage.getItem(KEY)).toBe('{"state":{"projects":[]},"version":1}');
   });
 });

@@ -1,13 +1,6 @@
 import { create } from "zustand";
-import { persist } from "zustand/middleware";
-import { createPersistedStorage } from "../app/persistedStorage";
-import {
-  checkStoredProjects,
-  migrateStoredProjects,
-  PROJECTS_STORE_VERSION,
-  type PersistedProjects,
-} from "./storedProjects";
 import { patchChangesData } from "./patchChangesData";
+import { byNewestModified, type PersistedProjects } from "./storedProjects";
 import {
   defaultViewport,
   untitledWorkflowName,
@@ -15,8 +8,6 @@ import {
   type ProjectRecord,
   type WorkflowNodeData,
 } from "./types";
-
-const PROJECTS_STORAGE_KEY = "vellarion-projects";
 
 export type ProjectState = PersistedProjects & {
   setActiveProjectId: (id: string | null) => void;
@@ -36,10 +27,6 @@ export type ProjectState = PersistedProjects & {
   updateProjectNode: (projectId: string, nodeId: string, patch: NodeDataPatch) => void;
 };
 
-function byNewestModified(a: ProjectRecord, b: ProjectRecord): number {
-  return b.lastModified - a.lastModified;
-}
-
 function withUpsert(projects: readonly ProjectRecord[], project: ProjectRecord): ProjectRecord[] {
   const index = projects.findIndex((p) => p.id === project.id);
   if (index < 0) return [project, ...projects];
@@ -49,103 +36,79 @@ function withUpsert(projects: readonly ProjectRecord[], project: ProjectRecord):
   return next.sort(byNewestModified);
 }
 
-export const useProjectStore = create<ProjectState>()(
-  persist(
-    (set, get) => ({
-      projects: [],
-      activeProjectId: null,
+/**
+ * Every saved workflow and which one is open. The stored projects are read
+ * into it at start, and each change is written back record by record
+ * (projectStorage.ts).
+ */
+export const useProjectStore = create<ProjectState>()((set, get) => ({
+  projects: [],
+  activeProjectId: null,
 
-      setActiveProjectId: (id) => set({ activeProjectId: id }),
+  setActiveProjectId: (id) => set({ activeProjectId: id }),
 
-      upsertProject: (project) => set({ projects: withUpsert(get().projects, project) }),
+  upsertProject: (project) => set({ projects: withUpsert(get().projects, project) }),
 
-      createProject: (name) => {
-        const now = Date.now();
-        const trimmed = (name ?? "").trim();
-        const project: ProjectRecord = {
-          id: crypto.randomUUID(),
-          name: trimmed === "" ? untitledWorkflowName : trimmed,
-          createdAt: now,
-          lastModified: now,
-          nodes: [],
-          edges: [],
-          viewport: { ...defaultViewport },
-        };
-        set({ projects: [project, ...get().projects], activeProjectId: project.id });
-        return project.id;
-      },
+  createProject: (name) => {
+    const now = Date.now();
+    const trimmed = (name ?? "").trim();
+    const project: ProjectRecord = {
+      id: crypto.randomUUID(),
+      name: trimmed === "" ? untitledWorkflowName : trimmed,
+      createdAt: now,
+      lastModified: now,
+      nodes: [],
+      edges: [],
+      viewport: { ...defaultViewport },
+    };
+    set({ projects: [project, ...get().projects], activeProjectId: project.id });
+    return project.id;
+  },
 
-      deleteProject: (id) => {
-        const { projects, activeProjectId } = get();
-        if (!projects.some((p) => p.id === id)) return;
-        const remaining = projects.filter((p) => p.id !== id);
-        set({
-          projects: remaining,
-          activeProjectId: activeProjectId === id ? (remaining[0]?.id ?? null) : activeProjectId,
-        });
-      },
+  deleteProject: (id) => {
+    const { projects, activeProjectId } = get();
+    if (!projects.some((p) => p.id === id)) return;
+    const remaining = projects.filter((p) => p.id !== id);
+    set({
+      projects: remaining,
+      activeProjectId: activeProjectId === id ? (remaining[0]?.id ?? null) : activeProjectId,
+    });
+  },
 
-      renameProject: (id, name) => {
-        const trimmed = name.trim();
-        const project = get().projects.find((p) => p.id === id);
-        if (trimmed === "" || !project) return;
-        get().upsertProject({ ...project, name: trimmed, lastModified: Date.now() });
-      },
+  renameProject: (id, name) => {
+    const trimmed = name.trim();
+    const project = get().projects.find((p) => p.id === id);
+    if (trimmed === "" || !project) return;
+    get().upsertProject({ ...project, name: trimmed, lastModified: Date.now() });
+  },
 
-      duplicateProject: (id) => {
-        const source = get().projects.find((p) => p.id === id);
-        if (!source) return null;
-        const now = Date.now();
-        const copy: ProjectRecord = {
-          ...source,
-          id: crypto.randomUUID(),
-          name: `${source.name} (Copy)`,
-          createdAt: now,
-          lastModified: now,
-          nodes: JSON.parse(JSON.stringify(source.nodes)) as ProjectRecord["nodes"],
-          edges: JSON.parse(JSON.stringify(source.edges)) as ProjectRecord["edges"],
-          viewport: source.viewport ? { ...source.viewport } : { ...defaultViewport },
-        };
-        set({ projects: [copy, ...get().projects], activeProjectId: copy.id });
-        return copy.id;
-      },
+  duplicateProject: (id) => {
+    const source = get().projects.find((p) => p.id === id);
+    if (!source) return null;
+    const now = Date.now();
+    const copy: ProjectRecord = {
+      ...source,
+      id: crypto.randomUUID(),
+      name: `${source.name} (Copy)`,
+      createdAt: now,
+      lastModified: now,
+      nodes: JSON.parse(JSON.stringify(source.nodes)) as ProjectRecord["nodes"],
+      edges: JSON.parse(JSON.stringify(source.edges)) as ProjectRecord["edges"],
+      viewport: source.viewport ? { ...source.viewport } : { ...defaultViewport },
+    };
+    set({ projects: [copy, ...get().projects], activeProjectId: copy.id });
+    return copy.id;
+  },
 
-      updateProjectNode: (projectId, nodeId, patch) => {
-        const project = get().projects.find((p) => p.id === projectId);
-        const node = project?.nodes.find((n) => n.id === nodeId);
-        if (!project || !node || !patchChangesData(node.data, patch)) return;
-        const patched = { ...node, data: { ...node.data, ...patch } as WorkflowNodeData };
-        get().upsertProject({
-          ...project,
-          lastModified: Date.now(),
-          nodes: project.nodes.map((n) => (n === node ? patched : n)),
-        });
-      },
-    }),
-    {
-      name: PROJECTS_STORAGE_KEY,
-      version: PROJECTS_STORE_VERSION,
-      storage: createPersistedStorage<PersistedProjects>({
-        logPrefix: "[projects]",
-        check: checkStoredProjects,
-      }),
-      partialize: (state): PersistedProjects => ({
-        projects: state.projects,
-        activeProjectId: state.activeProjectId,
-      }),
-      migrate: (persisted) => migrateStoredProjects(persisted),
-      // Only the persisted keys are taken from storage, so a stored record can
-      // never replace an action.
-      merge: (persisted, current) => {
-        const stored = (persisted ?? {}) as Partial<PersistedProjects>;
-        return {
-          ...current,
-          ...("projects" in stored ? { projects: stored.projects as ProjectRecord[] } : {}),
-          ...("activeProjectId" in stored
-            ? { activeProjectId: stored.activeProjectId ?? null }
-            : {}),
-        };
-      },
-    },
-  ),
-);
+  updateProjectNode: (projectId, nodeId, patch) => {
+    const project = get().projects.find((p) => p.id === projectId);
+    const node = project?.nodes.find((n) => n.id === nodeId);
+    if (!project || !node || !patchChangesData(node.data, patch)) return;
+    const patched = { ...node, data: { ...node.data, ...patch } as WorkflowNodeData };
+    get().upsertProject({
+      ...project,
+      lastModified: Date.now(),
+      nodes: project.nodes.map((n) => (n === node ? patched : n)),
+    });
+  },
+}));

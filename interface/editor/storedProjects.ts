@@ -9,6 +9,11 @@ export type PersistedProjects = {
   activeProjectId: string | null;
 };
 
+/** Newest-modified first; with a stable sort, equal times keep their order. */
+export function byNewestModified(a: ProjectRecord, b: ProjectRecord): number {
+  return b.lastModified - a.lastModified;
+}
+
 function isFiniteNumber(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value);
 }
@@ -74,17 +79,70 @@ function checkProject(value: unknown): RecordCheck {
   return { record: record as ProjectRecord, repaired };
 }
 
-/** Reads a parsed "vellarion-projects" value; see createPersistedStorage. */
+function unknownVersion(version: unknown): boolean {
+  return (
+    version !== undefined &&
+    (!isFiniteNumber(version) || version < 0 || version > PROJECTS_STORE_VERSION)
+  );
+}
+
+/** One project as its own file holds it: the record and the store's version. */
+export type StoredProjectFile = { state: ProjectRecord; version: number };
+
+/** Which project is open, as its file holds it. */
+export type StoredActiveProject = { state: { activeProjectId: string | null }; version: number };
+
+export function projectFileRecord(project: ProjectRecord): StoredProjectFile {
+  return { state: project, version: PROJECTS_STORE_VERSION };
+}
+
+export function activeProjectRecord(activeProjectId: string | null): StoredActiveProject {
+  return { state: { activeProjectId }, version: PROJECTS_STORE_VERSION };
+}
+
+/**
+ * What the store makes of one project file: a record to use (`repaired`
+ * when parts were dropped or fixed, so the original is kept aside before it
+ * is written again; `migrated` when it is of an older version and is to be
+ * written back as the current one), or nothing usable.
+ */
+export type ProjectFileCheck =
+  | { kind: "accept"; record: ProjectRecord; repaired: boolean; migrated: boolean }
+  | { kind: "reject"; reason: string };
+
+export function checkStoredProjectFile(parsed: unknown): ProjectFileCheck {
+  if (!isRecord(parsed) || !isRecord(parsed.state)) {
+    return { kind: "reject", reason: "no state object" };
+  }
+  if (unknownVersion(parsed.version)) {
+    return { kind: "reject", reason: `unknown version ${JSON.stringify(parsed.version)}` };
+  }
+  const checked = checkProject(parsed.state);
+  if (!checked) return { kind: "reject", reason: "not a usable project" };
+  const migrated = parsed.version !== PROJECTS_STORE_VERSION;
+  const record = migrated
+    ? migrateStoredProjects({ projects: [checked.record], activeProjectId: null }).projects[0]!
+    : checked.record;
+  return { kind: "accept", record, repaired: checked.repaired, migrated };
+}
+
+/** The open project's id from its file; undefined when the file says nothing usable. */
+export function storedActiveProjectId(parsed: unknown): string | null | undefined {
+  if (!isRecord(parsed) || !isRecord(parsed.state) || unknownVersion(parsed.version)) {
+    return undefined;
+  }
+  const id = parsed.state.activeProjectId;
+  return id === null || typeof id === "string" ? id : undefined;
+}
+
+/** Reads a parsed "vellarion-projects" value, the store's earlier form in local storage. */
 export function checkStoredProjects(parsed: unknown): StoredRecordCheck<PersistedProjects> {
   if (!isRecord(parsed) || !isRecord(parsed.state)) {
     return { kind: "reject", reason: "no state object" };
   }
   const { version } = parsed;
   // A newer version is not ours to interpret (or to rewrite as ours).
-  if (
-    version !== undefined &&
-    (!isFiniteNumber(version) || version < 0 || version > PROJECTS_STORE_VERSION)
-  ) {
+  if (unknownVersion(version)) {
     return { kind: "reject", reason: `unknown version ${JSON.stringify(version)}` };
   }
   const stored = parsed.state;

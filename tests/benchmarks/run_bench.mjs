@@ -19,7 +19,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { startFalService } from "../e2e/fakes/falService.mjs";
-import { launchApp, makeHome } from "../e2e/harness.mjs";
+import { launchApp, makeHome, readStoredProjects } from "../e2e/harness.mjs";
 import { startPrivateKeyring, storeFalKey } from "../e2e/privateKeyring.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -145,13 +145,11 @@ async function press(driver, nodeId, css) {
   await (await driver.findElement(By.css(`.react-flow__node[data-id="${nodeId}"] ${css}`))).click();
 }
 
-const nodeState = (driver, nodeId) =>
-  driver.executeScript(
-    `const p = JSON.parse(localStorage.getItem("vellarion-projects")).state.projects[0];
-     const d = p.nodes.find((n) => n.id === arguments[0]).data;
-     return { runState: d.runState, errorMessage: d.errorMessage, lastSavedPath: d.lastSavedPath };`,
-    nodeId,
-  );
+async function nodeState(driver, nodeId) {
+  const { projects } = await readStoredProjects(driver);
+  const { runState, errorMessage, lastSavedPath } = projects[0].nodes.find((n) => n.id === nodeId).data;
+  return { runState, errorMessage, lastSavedPath };
+}
 
 async function benchUpload(app, fake, home) {
   const { driver } = app;

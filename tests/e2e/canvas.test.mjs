@@ -12,6 +12,7 @@ import {
   launchApp,
   makeHome,
   readStoredJson,
+  readStoredProjects,
   runInQuietPage,
   waitForText,
   waitUntilGone,
@@ -251,8 +252,8 @@ async function waitForSaveCycle(driver) {
 const badgeText = (driver) => driver.findElement(By.css("[data-status]")).getText();
 
 async function storedRecord(driver, name) {
-  const stored = await readStoredJson(driver, "vellarion-projects");
-  return stored.state.projects.find((project) => project.name === name);
+  const stored = await readStoredProjects(driver);
+  return stored.projects.find((project) => project.name === name);
 }
 
 const positions = (nodes) => nodes.map(({ id, x, y }) => ({ id, x, y }));
@@ -525,12 +526,12 @@ test("the project is renamed from the header, and projects are switched from its
   await waitForText(driver, "Renamed first", { tag: "button" });
   const back = await waitForNodes(driver, 1);
   assert.equal(back[0].id, image.id);
-  const stored = await readStoredJson(driver, "vellarion-projects");
-  assert.deepEqual(stored.state.projects.map((project) => project.name).sort(), [
+  const stored = await readStoredProjects(driver);
+  assert.deepEqual(stored.projects.map((project) => project.name).sort(), [
     "Renamed first",
     "Untitled Workflow",
   ]);
-  assert.equal(stored.state.activeProjectId, renamed.id);
+  assert.equal(stored.activeProjectId, renamed.id);
 });
 
 test("at an interface scale of 150 % the page fills the window, nodes follow the pointer and the quick-add menu stays inside it", async () => {

@@ -4,7 +4,7 @@
 // project store saved them.
 import path from "node:path";
 import { By } from "selenium-webdriver";
-import { centreOf, dragBetween, readStoredJson } from "./harness.mjs";
+import { centreOf, dragBetween, readStoredProjects } from "./harness.mjs";
 
 /** A CSS locator inside the node with this id. */
 export const nodeCss = (id, css = "") => By.css(`.react-flow__node[data-id="${id}"] ${css}`);
@@ -30,8 +30,8 @@ export function canvasActions(session, workflow) {
   }
 
   async function project() {
-    const stored = await readStoredJson(driver(), "vellarion-projects");
-    return stored?.state.projects.find((p) => p.name === workflow);
+    const stored = await readStoredProjects(driver());
+    return stored.projects.find((p) => p.name === workflow);
   }
 
   // Waits until the node's saved data pass `check`, and gives them.

@@ -17,7 +17,7 @@ import {
   createWorkflow,
   launchApp,
   makeHome,
-  readStoredJson,
+  readStoredProjects,
   startFileManager,
   stopFileManager,
   tableStatements,
@@ -336,8 +336,8 @@ test("an image card dragged onto the canvas becomes a media-upload node; a text 
   let data;
   await driver.wait(
     async () => {
-      const stored = await readStoredJson(driver, "vellarion-projects");
-      data = stored?.state.projects.find((p) => p.name === "Gallery")?.nodes.find((n) => n.id === nodeId)?.data;
+      const stored = await readStoredProjects(driver);
+      data = stored.projects.find((p) => p.name === "Gallery")?.nodes.find((n) => n.id === nodeId)?.data;
       return data !== undefined;
     },
     10000,

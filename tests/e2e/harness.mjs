@@ -1,7 +1,17 @@
 // Starts the real Vellarion executable under WebKitWebDriver, with a
 // temporary HOME of its own, and drives it through selenium-webdriver.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, readlinkSync, rmSync } from "node:fs";
+import { createHash } from "node:crypto";
+import {
+  mkdtempSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -407,6 +417,49 @@ export async function centreOf(driver, element) {
 export async function runInQuietPage(driver, script, ...args) {
   await driver.get("vellarion://localhost/vellarion.svg");
   return driver.executeScript(script, ...args);
+}
+
+// The app's projects: one file per project in its data folder, named by the
+// SHA-256 of the project's id, holding {"state": <the record>, "version": 1};
+// "active.json" there holds {"state": {"activeProjectId": …}, "version": 1}.
+export const projectsFolder = (home) =>
+  path.join(home.env.XDG_DATA_HOME, "app.vellarion.desktop", "projects");
+export const projectFile = (home, id) =>
+  path.join(projectsFolder(home), `${createHash("sha256").update(id, "utf8").digest("hex")}.json`);
+
+// Stores projects the way the app does (written aside, then renamed), and
+// which one is open when `activeProjectId` is given. The app reads them at
+// its next start or page load; a running page may write its own projects
+// over them meanwhile, so plant before launching or from runInQuietPage.
+export function plantProjects(home, projects, { activeProjectId } = {}) {
+  mkdirSync(projectsFolder(home), { recursive: true });
+  const place = (file, record) => {
+    const aside = path.join(path.dirname(file), `.${path.basename(file)}.part-test`);
+    writeFileSync(aside, JSON.stringify({ state: record, version: 1 }));
+    renameSync(aside, file);
+  };
+  for (const project of projects) place(projectFile(home, project.id), project);
+  if (activeProjectId !== undefined) {
+    place(path.join(projectsFolder(home), "active.json"), { activeProjectId });
+  }
+}
+
+// The stored projects as the app would read them at its next start, newest
+// first, and the open project's id; asked of the running app (any page of
+// its origin) through its own command.
+export async function readStoredProjects(driver) {
+  const reply = await driver.executeAsyncScript(
+    `const done = arguments[0];
+     fetch("/ipc/load_projects", { method: "POST", body: "{}" })
+       .then(async (res) => done({ status: res.status, body: await res.text() }),
+             (err) => done({ status: -1, body: String(err) }));`,
+  );
+  if (reply.status !== 200) throw new Error(`load_projects failed: ${reply.body}`);
+  const folder = JSON.parse(reply.body);
+  const projects = folder.projects
+    .map((entry) => entry.record.state)
+    .sort((a, b) => b.lastModified - a.lastModified);
+  return { projects, activeProjectId: folder.active?.state.activeProjectId ?? null };
 }
 
 // A local-storage entry, parsed (null when absent).

@@ -9,7 +9,7 @@ import {
   createWorkflow,
   launchApp,
   makeHome,
-  readStoredJson,
+  readStoredProjects,
   waitForText,
   waitUntilGone,
 } from "./harness.mjs";
@@ -98,9 +98,9 @@ test("a workflow is deleted only once the user confirms", async () => {
   await (await dialog.findElement(byText("Delete", "button"))).click();
   await waitForText(driver, "2 workflows");
   assert.deepEqual(await shownCards(driver), ["Gamma Poster", "Alpha Storyboard"]);
-  const stored = await readStoredJson(driver, "vellarion-projects");
+  const stored = await readStoredProjects(driver);
   assert.deepEqual(
-    stored.state.projects.map((project) => project.name),
+    stored.projects.map((project) => project.name),
     ["Gamma Poster", "Alpha Storyboard"],
   );
 });

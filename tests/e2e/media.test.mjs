@@ -14,7 +14,7 @@ import {
   dragBetween,
   launchApp,
   makeHome,
-  readStoredJson,
+  readStoredProjects,
   waitUntilGone,
 } from "./harness.mjs";
 
@@ -114,8 +114,8 @@ async function storedNodeData(id) {
   let data;
   await driver.wait(
     async () => {
-      const stored = await readStoredJson(driver, "vellarion-projects");
-      const record = stored?.state.projects.find((p) => p.name === "Media");
+      const stored = await readStoredProjects(driver);
+      const record = stored.projects.find((p) => p.name === "Media");
       data = record?.nodes.find((n) => n.id === id)?.data;
       return data?.runState === "success";
     },

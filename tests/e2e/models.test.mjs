@@ -12,6 +12,7 @@ import {
   launchApp,
   makeHome,
   readStoredJson,
+  readStoredProjects,
   waitForText,
   waitUntilGone,
 } from "./harness.mjs";
@@ -175,8 +176,8 @@ test("search the registry, page through it, and import a model as a node", async
   // The node keeps the model; the imported configuration is cached.
   await driver.wait(
     async () => {
-      const stored = await readStoredJson(driver, "vellarion-projects");
-      const nodes = stored?.state.projects.find((p) => p.name === "Registry Workflow")?.nodes ?? [];
+      const stored = await readStoredProjects(driver);
+      const nodes = stored.projects.find((p) => p.name === "Registry Workflow")?.nodes ?? [];
       return nodes.some((n) => n.data.model?.provider === "fal" && n.data.model?.id === picked);
     },
     10000,

@@ -11,7 +11,7 @@ import {
   createWorkflow,
   launchApp,
   makeHome,
-  readStoredJson,
+  readStoredProjects,
   waitUntilGone,
 } from "./harness.mjs";
 import { startPrivateKeyring, storeFalKey } from "./privateKeyring.mjs";
@@ -43,8 +43,8 @@ after(async () => {
 const written = (element) => element.getAttribute("textContent");
 
 async function storedInputs(driver, nodeId) {
-  const stored = await readStoredJson(driver, "vellarion-projects");
-  const node = stored?.state.projects.find((p) => p.name === "Parameters")?.nodes.find((n) => n.id === nodeId);
+  const stored = await readStoredProjects(driver);
+  const node = stored.projects.find((p) => p.name === "Parameters")?.nodes.find((n) => n.id === nodeId);
   return node?.data.inputs;
 }
 

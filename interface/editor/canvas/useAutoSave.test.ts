@@ -1,9 +1,18 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { deferred } from "../../testing/fakeBridge";
+import type { WriteOutcome } from "../projectPersistence";
+import { whenProjectStored } from "../projectStorage";
 import { useProjectStore } from "../projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { useAutoSave } from "./useAutoSave";
+
+vi.mock("../projectStorage", () => ({ whenProjectStored: vi.fn() }));
+const stored = vi.mocked(whenProjectStored);
+
+/** Lets the outcome of the stores' writes arrive. */
+const settle = () => act(async () => {});
 
 function node(id: string, x = 0): WorkflowNode {
   return { id, type: "TextNode", position: { x, y: 0 }, data: { kind: "TextNode" } };
@@ -43,6 +52,8 @@ describe("save status and auto-save", () => {
     useWorkflowStore.getState().loadWorkflow("p1", "Plan", record.nodes, [], record.viewport);
     upserts = vi.fn(upsertProject);
     useProjectStore.setState({ upsertProject: upserts });
+    stored.mockReset();
+    stored.mockResolvedValue({ ok: true });
   });
 
   afterEach(() => {
@@ -51,7 +62,7 @@ describe("save status and auto-save", () => {
     vi.useRealTimers();
   });
 
-  test("ten edits 100 ms apart give one save, 600 ms after the last", () => {
+  test("ten edits 100 ms apart give one save, 600 ms after the last", async () => {
     const { result } = renderHook(() => useAutoSave());
     expect(result.current.status).toBe("saved");
     for (let i = 1; i <= 10; i += 1) {
@@ -63,6 +74,9 @@ describe("save status and auto-save", () => {
     expect(upserts).not.toHaveBeenCalled();
     act(() => vi.advanceTimersByTime(1));
     expect(upserts).toHaveBeenCalledTimes(1);
+    expect(result.current.status).toBe("saving");
+    await settle();
+    expect(stored).toHaveBeenCalledWith("p1");
     expect(result.current.status).toBe("saved");
     expect(savedRecord()).toMatchObject({
       id: "p1",
@@ -135,12 +149,13 @@ describe("save status and auto-save", () => {
         });
       },
     ],
-  ])("edits of the last moments are saved when %s", (_name, leave) => {
+  ])("edits of the last moments are saved when %s", async (_name, leave) => {
     const { result } = renderHook(() => useAutoSave());
     act(() => moveNode(11));
     act(() => leave());
     expect(upserts).toHaveBeenCalledTimes(1);
     expect(savedRecord()?.nodes[0]?.position.x).toBe(11);
+    await settle();
     expect(result.current.status).toBe("saved");
   });
 
@@ -148,5 +163,86 @@ describe("save status and auto-save", () => {
     renderHook(() => useAutoSave());
     act(() => void window.dispatchEvent(new Event("pagehide")));
     expect(upserts).not.toHaveBeenCalled();
+  });
+
+  test.each<[string, WriteOutcome, string]>([
+    ["stored", { ok: true }, "saved"],
+    [
+      "not stored",
+      { ok: false, error: "Failed to save /p.json: No space left on device" },
+      "failed",
+    ],
+  ])("a save shows saving until its record is %s, then %s", async (_case, outcome, status) => {
+    const write = deferred<WriteOutcome>();
+    stored.mockReturnValue(write.promise);
+    const { result } = renderHook(() => useAutoSave());
+    act(() => moveNode(5));
+    act(() => vi.advanceTimersByTime(600));
+    await settle();
+    expect(result.current.status).toBe("saving");
+    write.resolve(outcome);
+    await settle();
+    expect(result.current.status).toBe(status);
+    expect(savedRecord()?.nodes[0]?.position.x).toBe(5);
+  });
+
+  test("an edit while saving is not shown as saved, and is saved in its turn", async () => {
+    const write = deferred<WriteOutcome>();
+    stored.mockReturnValueOnce(write.promise);
+    const { result } = renderHook(() => useAutoSave());
+    act(() => moveNode(1));
+    act(() => vi.advanceTimersByTime(600));
+    act(() => moveNode(2));
+    expect(result.current.status).toBe("dirty");
+    write.resolve({ ok: true });
+    await settle();
+    expect(result.current.status).toBe("dirty");
+    act(() => vi.advanceTimersByTime(600));
+    await settle();
+    expect(upserts).toHaveBeenCalledTimes(2);
+    expect(result.current.status).toBe("saved");
+    expect(savedRecord()?.nodes[0]?.position.x).toBe(2);
+  });
+
+  test("after a failed save the next change saves again", async () => {
+    stored.mockResolvedValueOnce({ ok: false, error: "Failed to save /p.json: Is a directory" });
+    const { result } = renderHook(() => useAutoSave());
+    act(() => moveNode(1));
+    act(() => vi.advanceTimersByTime(600));
+    await settle();
+    expect(result.current.status).toBe("failed");
+    act(() => vi.advanceTimersByTime(5000));
+    expect(upserts).toHaveBeenCalledTimes(1);
+
+    act(() => moveNode(2));
+    expect(result.current.status).toBe("dirty");
+    act(() => vi.advanceTimersByTime(600));
+    await settle();
+    expect(upserts).toHaveBeenCalledTimes(2);
+    expect(result.current.status).toBe("saved");
+  });
+
+  test("the late outcome of a save before a switch leaves the workflow opened since alone", async () => {
+    const write = deferred<WriteOutcome>();
+    stored.mockReturnValueOnce(write.promise);
+    const { result } = renderHook(() => useAutoSave());
+    act(() => void result.current.saveNow({ createRecord: true }));
+    act(() => result.current.markSaved());
+    write.resolve({ ok: false, error: "Failed" });
+    await settle();
+    expect(result.current.status).toBe("saved");
+  });
+
+  test("a page hidden after a failed save tries the save again", async () => {
+    stored.mockResolvedValueOnce({ ok: false, error: "Failed" });
+    const { result } = renderHook(() => useAutoSave());
+    act(() => moveNode(1));
+    act(() => vi.advanceTimersByTime(600));
+    await settle();
+    expect(result.current.status).toBe("failed");
+    act(() => void window.dispatchEvent(new Event("pagehide")));
+    expect(upserts).toHaveBeenCalledTimes(2);
+    await settle();
+    expect(result.current.status).toBe("saved");
   });
 });

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { SaveStatus } from "../chrome/chromeTypes";
+import { whenProjectStored } from "../projectStorage";
 import { useProjectStore } from "../projectStore";
 import { useWorkflowStore } from "../workflowStore";
 import { projectRecordToSave } from "./projectRecordToSave";
@@ -26,7 +27,10 @@ function openRecord() {
 
 /**
  * The save status of the open workflow ("saved" -> "dirty" -> "saving" ->
- * "saved") and its auto-save, 600 ms after the last change. Leaving the
+ * "saved", or "failed" when the record could not be stored) and its
+ * auto-save, 600 ms after the last change. "Saving" lasts until the record
+ * is stored; an edit meanwhile makes the workflow "dirty" again, and so does
+ * an edit after a failed save, which the next save tries again. Leaving the
  * canvas, hiding the page or closing the window saves what is pending.
  */
 export function useAutoSave(): AutoSave {
@@ -34,6 +38,8 @@ export function useAutoSave(): AutoSave {
   const statusRef = useRef<SaveStatus>("saved");
   const timerRef = useRef<ReturnType<typeof setTimeout> | null>(null);
   const loadingRef = useRef(false);
+  // Each save's number: the outcome of a save counts only while no other has started since.
+  const saveRef = useRef(0);
 
   const clearTimer = useCallback(() => {
     if (timerRef.current !== null) clearTimeout(timerRef.current);
@@ -55,10 +61,13 @@ export function useAutoSave(): AutoSave {
       const record = openRecord();
       if (!record && !createRecord) return false;
       setStatus("saving");
-      useProjectStore
-        .getState()
-        .upsertProject(projectRecordToSave(useWorkflowStore.getState(), record, Date.now()));
-      setStatus("saved");
+      const saved = projectRecordToSave(useWorkflowStore.getState(), record, Date.now());
+      useProjectStore.getState().upsertProject(saved);
+      const save = ++saveRef.current;
+      void whenProjectStored(saved.id).then((outcome) => {
+        if (save !== saveRef.current || statusRef.current !== "saving") return;
+        setStatus(outcome.ok ? "saved" : "failed");
+      });
       return true;
     },
     [clearTimer, setStatus],
@@ -93,7 +102,7 @@ export function useAutoSave(): AutoSave {
         state.nodes !== previous.nodes ||
         state.edges !== previous.edges ||
         state.viewport !== previous.viewport;
-      if (contentChanged && statusRef.current === "saved" && !loadingRef.current) {
+      if (contentChanged && statusRef.current !== "dirty" && !loadingRef.current) {
         setStatus("dirty");
       } else if (contentChanged || state.name !== previous.name || state.id !== previous.id) {
         rescheduleRef.current();
@@ -109,7 +118,7 @@ export function useAutoSave(): AutoSave {
 
     // Edits of the last moments must survive the window going away.
     const flush = () => {
-      if (statusRef.current === "dirty") saveNow();
+      if (statusRef.current === "dirty" || statusRef.current === "failed") saveNow();
     };
     const onVisibilityChange = () => {
       if (document.visibilityState === "hidden") flush();

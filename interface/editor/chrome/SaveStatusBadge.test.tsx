@@ -8,6 +8,7 @@ describe("SaveStatusBadge", () => {
     ["saving", "Saving…", "text-zinc-400"],
     ["dirty", "Unsaved", "text-amber-400"],
     ["saved", "Saved", "text-emerald-400"],
+    ["failed", "Not saved", "text-red-400"],
   ])("shows %s as %j", (status, text, tone) => {
     render(<SaveStatusBadge status={status} />);
     const badge = screen.getByText(text).parentElement!;

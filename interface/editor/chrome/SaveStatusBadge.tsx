@@ -13,6 +13,7 @@ const looks: Record<SaveStatus, BadgeLook> = {
   },
   dirty: { icon: icons["cloud-off"], text: "Unsaved", tone: "text-amber-400" },
   saved: { icon: icons.cloud, text: "Saved", tone: "text-emerald-400" },
+  failed: { icon: icons["triangle-alert"], text: "Not saved", tone: "text-red-400" },
 };
 
 export type SaveStatusBadgeProps = {

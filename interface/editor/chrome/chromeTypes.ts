@@ -2,4 +2,5 @@
 
 export type CanvasTool = "select" | "pan";
 
-export type SaveStatus = "saved" | "dirty" | "saving";
+/** "failed": the last save could not be stored; the edits are kept in memory. */
+export type SaveStatus = "saved" | "dirty" | "saving" | "failed";

@@ -1,0 +1,51 @@
+import { invoke } from "../app/invoke";
+import type { ProjectRecord } from "./types";
+import {
+  activeProjectRecord,
+  projectFileRecord,
+  type StoredActiveProject,
+  type StoredProjectFile,
+} from "./storedProjects";
+
+/** What the projects folder holds, as the backend read it (nothing checked yet). */
+export type ProjectFolder = {
+  /** The folder's absolute path. */
+  folder: string;
+  /** Every project file whose text is a JSON object. */
+  projects: { file: string; record: unknown }[];
+  /** The files that are not. */
+  unreadable: { file: string; reason: string }[];
+  /** The open project's record, or null when there is none. */
+  active: unknown;
+};
+
+/**
+ * Where the project store keeps its records: one file per project in the
+ * app's data folder, written by the backend (see docs/bridge.md). Each call
+ * rejects with the backend's error text.
+ */
+export type ProjectFiles = {
+  load(): Promise<ProjectFolder>;
+  write(project: ProjectRecord): Promise<void>;
+  remove(id: string): Promise<void>;
+  writeActive(activeProjectId: string | null): Promise<void>;
+  /** Moves a file the store cannot use out of its way; gives where it is kept now. */
+  setAside(file: string): Promise<string>;
+};
+
+export const projectFiles: ProjectFiles = {
+  load: () => invoke<ProjectFolder>("load_projects"),
+  write: async (project) => {
+    const record: StoredProjectFile = projectFileRecord(project);
+    await invoke("write_project", { req: { id: project.id, record } });
+  },
+  remove: async (id) => {
+    await invoke("delete_project", { req: { id } });
+  },
+  writeActive: async (activeProjectId) => {
+    const record: StoredActiveProject = activeProjectRecord(activeProjectId);
+    await invoke("write_active_project", { req: { record } });
+  },
+  setAside: async (file) =>
+    (await invoke<{ path: string }>("set_project_file_aside", { req: { file } })).path,
+};

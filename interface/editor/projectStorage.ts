@@ -1,0 +1,32 @@
+import { openProjectStorage } from "./openProjectStorage";
+import { projectFiles } from "./projectFiles";
+import type { ProjectWrites, WriteOutcome } from "./projectPersistence";
+import { useProjectStore } from "./projectStore";
+import { storageNotices } from "./storageNotices";
+
+let writes: Promise<ProjectWrites> | null = null;
+
+/**
+ * Opens the stored projects into the project store and keeps them stored
+ * from then on; resolves once the store holds them. Called once, at start.
+ */
+export function startProjectStorage(): Promise<void> {
+  const opened = openProjectStorage({
+    store: useProjectStore,
+    files: projectFiles,
+    storage: window.localStorage,
+    notices: storageNotices(),
+  });
+  writes = opened.writes;
+  return opened.loaded;
+}
+
+/**
+ * Resolves once the project's writes asked for so far have ended, with the
+ * last one's outcome. Without stored projects (a store used on its own)
+ * there is nothing to wait for.
+ */
+export function whenProjectStored(id: string): Promise<WriteOutcome> {
+  if (!writes) return Promise.resolve({ ok: true });
+  return writes.then((started) => started.settled(id));
+}
