@@ -141,6 +141,46 @@ test("workflows holding more than local storage's 5 MB keep saving and come back
   }
 });
 
+test("with local storage all but full, edits are saved and come back after a restart", async () => {
+  const home = makeHome();
+  let app;
+  try {
+    app = await launchApp(home);
+    const { driver } = app;
+    // An older install's workflows under the old key, as large as local storage takes.
+    const filled = await runInQuietPage(
+      driver,
+      `const [full, filler] = arguments;
+       const text = (chars) => JSON.stringify({ state: { projects: [full,
+         { ...filler, nodes: [{ ...filler.nodes[0], data: { ...filler.nodes[0].data, text: "x".repeat(chars) } }] }],
+         activeProjectId: null }, version: 1 });
+       let fits = 0, fails = 5300000;
+       while (fails - fits > 64) {
+         const chars = Math.floor((fits + fails) / 2);
+         try { localStorage.setItem("vellarion-projects", text(chars)); fits = chars; } catch { fails = chars; }
+       }
+       localStorage.setItem("vellarion-projects", text(fits));
+       return fits;`,
+      workflow("full", "Full", 1, 100, 2000),
+      workflow("filler", "Filler", 1, 10, 1000),
+    );
+    assert.ok(filled > 4_000_000, `local storage took only ${filled} characters`);
+    await driver.get("vellarion://localhost/");
+    await waitForText(driver, "2 workflows");
+
+    await openWorkflow(driver, "Full", 1);
+    for (let i = 0; i < 3; i++) await addTextNode(driver);
+    await waitForBadge(driver, "saved", "Saved");
+    await app.quit();
+
+    app = await launchApp(home);
+    await openWorkflow(app.driver, "Full", 4);
+  } finally {
+    await app?.quit();
+    home.remove();
+  }
+});
+
 test("a save that cannot be written shows Not saved, keeps the edits and saves them at a later change", async () => {
   const home = makeHome();
   plantProjects(home, [workflow("plan", "Plan", 1, 100, 1000)]);

@@ -1,0 +1,156 @@
+// Save benchmark: how long storing one workflow takes in the real app, and
+// how long it holds the page, for a workflow of 10,000 nodes (and one of 300
+// beside it for comparison).
+//
+//   node tests/benchmarks/save_bench.mjs [runs] [node counts, comma-separated]   (under xvfb-run)
+//
+// Each workflow is planted as its file (the nodes from the interface's own
+// defaults, wired in a chain), the app started on the home page, and the
+// workflow renamed there `runs` times: a rename writes the whole record, as
+// the canvas's auto-save does, without the canvas's own cost of showing
+// 10,000 nodes. In the page, a wrapper of `fetch` notes when the write
+// command goes out and when it is answered, and a timer that runs every
+// 4 ms notes the longest stretch in which the page did not run it. Figures:
+// from the Enter that commits the name to the write going out (the store's
+// change, the record's JSON text), from there to its answer (the bridge, the
+// backend reading and writing the file, flushed to disk), in all, and the
+// longest stretch the page was held; medians over the runs, with the range.
+import path from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
+import { statSync } from "node:fs";
+import { launchApp, makeHome, plantProjects, projectFile } from "../e2e/harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "../..");
+const interfaceDir = path.join(root, "interface");
+const require = createRequire(path.join(root, "tests/e2e/package.json"));
+const { By, Key } = require("selenium-webdriver");
+
+const runs = Number(process.argv[2] ?? 5);
+const counts = (process.argv[3] ?? "300,10000").split(",").map(Number);
+
+async function interfaceModule(file) {
+  const { runnerImport } = await import(createRequire(path.join(interfaceDir, "package.json")).resolve("vite"));
+  const { module } = await runnerImport(path.join(interfaceDir, file), {
+    configFile: false,
+    root: interfaceDir,
+    logLevel: "error",
+  });
+  return module;
+}
+
+async function buildWorkflow(id, nodeCount) {
+  const { defaultNodeData } = await interfaceModule("editor/canvas/defaultNodeData.ts");
+  const kinds = ["ImageNode", "VideoNode", "TextNode", "AudioNode", "MediaUploadNode"];
+  const nodes = [];
+  const edges = [];
+  for (let i = 0; i < nodeCount; i++) {
+    const kind = kinds[i % kinds.length];
+    nodes.push({
+      id: `${kind}-${i}`,
+      type: kind,
+      position: { x: (i % 100) * 320, y: Math.floor(i / 100) * 260 },
+      data: defaultNodeData(kind),
+      measured: { width: 240, height: 180 },
+    });
+    if (i > 0) {
+      edges.push({
+        id: `e-${nodes[i - 1].id}-${nodes[i].id}`,
+        source: nodes[i - 1].id,
+        target: nodes[i].id,
+        targetHandle: "port:prompt",
+        type: "output",
+        data: { portType: "text" },
+      });
+    }
+  }
+  const now = Date.now();
+  return { id, name: `Workflow of ${nodeCount}`, createdAt: now, lastModified: now, nodes, edges, viewport: { x: 0, y: 0, zoom: 1 } };
+}
+
+const instrument = `
+  if (!window.__saveBench) {
+    const bench = (window.__saveBench = { writes: [], longest: 0, last: performance.now() });
+    const realFetch = window.fetch.bind(window);
+    window.fetch = (input, init) => {
+      const url = String(input);
+      if (!url.includes("write_project")) return realFetch(input, init);
+      const write = { start: performance.now(), bytes: typeof init?.body === "string" ? init.body.length : 0 };
+      bench.writes.push(write);
+      return realFetch(input, init).then((res) => { write.end = performance.now(); return res; });
+    };
+    const tick = () => {
+      const now = performance.now();
+      bench.longest = Math.max(bench.longest, now - bench.last);
+      bench.last = now;
+      setTimeout(tick, 4);
+    };
+    tick();
+    document.addEventListener("keydown", (e) => { if (e.key === "Enter") bench.enter = performance.now(); }, true);
+  }
+  window.__saveBench.writes.length = 0;
+  window.__saveBench.longest = 0;
+  window.__saveBench.last = performance.now();
+  window.__saveBench.enter = undefined;`;
+
+async function renameOnce(driver, from, to) {
+  await driver.executeScript(instrument);
+  const card = await driver.findElement(By.xpath(`//*[@role='button'][.//span[normalize-space()=${JSON.stringify(from)}]]`));
+  await driver.actions().doubleClick(card).perform();
+  const box = await driver.wait(async () => (await card.findElements(By.css("input")))[0], 5000);
+  await driver.sleep(200);
+  await box.sendKeys(Key.chord(Key.CONTROL, "a"), to, Key.ENTER);
+  const result = await driver.wait(
+    async () =>
+      driver.executeScript(`const b = window.__saveBench;
+        const w = b.writes[b.writes.length - 1];
+        return w && w.end !== undefined ? { enter: b.enter, start: w.start, end: w.end, bytes: w.bytes, longest: b.longest } : null;`),
+    60000,
+    "the rename was not written",
+  );
+  return {
+    toWrite: result.start - result.enter,
+    write: result.end - result.start,
+    total: result.end - result.enter,
+    held: result.longest,
+    bytes: result.bytes,
+  };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const range = (values) => `${Math.round(Math.min(...values))}–${Math.round(Math.max(...values))}`;
+
+const home = makeHome();
+try {
+  const workflows = [];
+  for (const count of counts) workflows.push(await buildWorkflow(`save-bench-${count}`, count));
+  plantProjects(home, workflows);
+  const app = await launchApp(home);
+  try {
+    for (const workflow of workflows) {
+      const figures = [];
+      let name = workflow.name;
+      for (let run = 0; run < runs; run++) {
+        const next = `${workflow.name} (${run + 1})`;
+        figures.push(await renameOnce(app.driver, name, next));
+        name = next;
+      }
+      const size = statSync(projectFile(home, workflow.id)).size;
+      console.log(`${workflow.nodes.length} nodes, ${workflow.edges.length} edges, file ${(size / 1048576).toFixed(2)} MiB, ${runs} saves:`);
+      for (const [key, label] of [
+        ["toWrite", "Enter to the write going out"],
+        ["write", "the write, to its answer"],
+        ["total", "in all"],
+        ["held", "longest stretch the page was held"],
+      ]) {
+        const values = figures.map((f) => f[key]);
+        console.log(`  ${label}: median ${Math.round(median(values))} ms (${range(values)})`);
+      }
+    }
+  } finally {
+    await app.quit();
+  }
+} finally {
+  home.remove();
+}
