@@ -3,6 +3,10 @@
 // beside it for comparison).
 //
 //   node tests/benchmarks/save_bench.mjs [runs] [node counts, comma-separated]   (under xvfb-run)
+//   BENCH_FILL=<n> stores n more workflows of 300 text nodes beside them,
+//   each node holding a language model's answer of 600 characters (n = 1000
+//   is about 200 MB), and reports how long the app took to show its home page
+//   with them and what its web process holds.
 //
 // Each workflow is planted as its file (the nodes from the interface's own
 // defaults, wired in a chain), the app started on the home page, and the
@@ -18,8 +22,8 @@
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
-import { statSync } from "node:fs";
-import { launchApp, makeHome, plantProjects, projectFile } from "../e2e/harness.mjs";
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { launchApp, makeHome, plantProjects, projectFile, projectsFolder } from "../e2e/harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -29,6 +33,7 @@ const { By, Key } = require("selenium-webdriver");
 
 const runs = Number(process.argv[2] ?? 5);
 const counts = (process.argv[3] ?? "300,10000").split(",").map(Number);
+const fill = Number(process.env.BENCH_FILL ?? 0);
 
 async function interfaceModule(file) {
   const { runnerImport } = await import(createRequire(path.join(interfaceDir, "package.json")).resolve("vite"));
@@ -118,6 +123,39 @@ async function renameOnce(driver, from, to) {
   };
 }
 
+function fillerWorkflow(w) {
+  const nodes = Array.from({ length: 300 }, (_, i) => ({
+    id: `TextNode-${i}`,
+    type: "TextNode",
+    position: { x: (i % 20) * 320, y: Math.floor(i / 20) * 260 },
+    data: {
+      kind: "TextNode",
+      title: "Text",
+      runState: "success",
+      progress: 1,
+      errorMessage: null,
+      inputs: { prompt: `Question ${i}` },
+      outputType: "text",
+      text: `Answer ${w}.${i}: ${"The quick brown fox jumps over the lazy dog. ".repeat(14)}`.slice(0, 600),
+      lastSavedPath: null,
+    },
+  }));
+  return { id: `fill-${w}`, name: `Filler ${w}`, createdAt: w, lastModified: w, nodes, edges: [], viewport: { x: 0, y: 0, zoom: 1 } };
+}
+
+function webProcessMemory(homeDir) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      if (!readFileSync(`/proc/${entry}/environ`, "utf8").includes(`HOME=${homeDir}`)) continue;
+      const status = readFileSync(`/proc/${entry}/status`, "utf8");
+      return { rss: Number(/VmRSS:\s+(\d+)/.exec(status)[1]), anon: Number(/RssAnon:\s+(\d+)/.exec(status)[1]) };
+    } catch {}
+  }
+  return null;
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const range = (values) => `${Math.round(Math.min(...values))}–${Math.round(Math.max(...values))}`;
 
@@ -126,7 +164,30 @@ try {
   const workflows = [];
   for (const count of counts) workflows.push(await buildWorkflow(`save-bench-${count}`, count));
   plantProjects(home, workflows);
+  if (fill > 0) {
+    for (let w = 0; w < fill; w += 50) {
+      plantProjects(home, Array.from({ length: Math.min(50, fill - w) }, (_, k) => fillerWorkflow(w + k)));
+    }
+    const bytes = readdirSync(projectsFolder(home)).reduce((sum, f) => sum + statSync(path.join(projectsFolder(home), f)).size, 0);
+    console.log(`stored: ${readdirSync(projectsFolder(home)).length} workflows, ${(bytes / 1048576).toFixed(0)} MiB`);
+  }
+  const launched = performance.now();
   const app = await launchApp(home);
+  if (fill > 0) {
+    const total = workflows.length + fill;
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.xpath(`//*[normalize-space(.)="${total} workflows"]`))).length > 0,
+      300000,
+    );
+    const shown = performance.now() - launched;
+    const inPage = await app.driver.executeScript("return performance.now()");
+    await new Promise((r) => setTimeout(r, 3000));
+    const memory = webProcessMemory(home.home);
+    console.log(
+      `home page with ${total} workflows: shown ${Math.round(shown)} ms after launch (${Math.round(inPage)} ms in the page); ` +
+        `web process ${Math.round(memory.rss / 1024)} MiB, of it anonymous ${Math.round(memory.anon / 1024)} MiB`,
+    );
+  }
   try {
     for (const workflow of workflows) {
       const figures = [];

@@ -8,8 +8,11 @@
 //
 //   node tests/benchmarks/startup_bench.mjs [runs]   (under xvfb-run)
 //   VELLARION_BASELINE=<another build of the app> adds it to the same run.
+//   BENCH_WORKFLOWS=<n> adds the app started with n stored workflows of 20
+//   nodes each (their files planted in its HOME) to the same run.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
@@ -77,11 +80,30 @@ const marker = "#root main h1";
 // its later pages in the background by then.
 const restSeconds = 3;
 
+// Workflows as the app stores them: one file each, named by the hash of the id.
+function plantWorkflows(dataHome, count) {
+  const folder = path.join(dataHome, "app.vellarion.desktop", "projects");
+  mkdirSync(folder, { recursive: true });
+  for (let w = 0; w < count; w++) {
+    const nodes = Array.from({ length: 20 }, (_, i) => ({
+      id: `TextNode-${i}`, type: "TextNode", position: { x: (i % 5) * 320, y: Math.floor(i / 5) * 260 },
+      data: { kind: "TextNode", title: "Text", runState: "success", progress: 1, errorMessage: null,
+              inputs: { prompt: `Question ${i}` }, outputType: "text", text: "An answer. ".repeat(100), lastSavedPath: null },
+    }));
+    const id = `startup-bench-${w}`;
+    const record = { id, name: `Workflow ${w}`, createdAt: 1000 + w, lastModified: 1000 + w, nodes, edges: [],
+                     viewport: { x: 0, y: 0, zoom: 1 } };
+    const file = `${createHash("sha256").update(id).digest("hex")}.json`;
+    writeFileSync(path.join(folder, file), JSON.stringify({ state: record, version: 1 }));
+  }
+}
+
 // Each launch on an X server of its own (see freshDisplay.mjs).
-async function once(binary, browserName, port) {
+async function once(binary, browserName, port, workflows = 0) {
   const home = mkdtempSync(path.join(tmpdir(), "vellarion-bench-"));
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`, XDG_DATA_HOME: `${home}/.data`,
                 XDG_CACHE_HOME: `${home}/.cache` };
+  if (workflows > 0) plantWorkflows(env.XDG_DATA_HOME, workflows);
   return withFreshDisplay(env, () => launchAndMeasure(binary, browserName, port, env));
 }
 
@@ -123,15 +145,17 @@ async function launchAndMeasure(binary, browserName, port, env) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const workflows = Number(process.env.BENCH_WORKFLOWS ?? 0);
 const programs = [
   ["bare", bare, "Bare"],
   ["app", app, "Vellarion"],
+  ...(workflows > 0 ? [[`app+${workflows}`, app, "Vellarion", workflows]] : []),
   ...(process.env.VELLARION_BASELINE ? [["baseline", process.env.VELLARION_BASELINE, "Vellarion"]] : []),
 ];
 const results = Object.fromEntries(programs.map(([name]) => [name, []]));
 for (let i = 0; i < runs; i++) {
-  for (const [name, binary, browserName] of programs) {
-    results[name].push(await once(binary, browserName, await freePort()));
+  for (const [name, binary, browserName, planted] of programs) {
+    results[name].push(await once(binary, browserName, await freePort(), planted));
     if (process.env.BENCH_VERBOSE) console.error(name, i, JSON.stringify(results[name].at(-1)));
   }
 }

@@ -14,7 +14,7 @@ import {
 import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, test } from "node:test";
-import { launchApp, makeHome, mediaServerPortFromOutput, repoRoot } from "./harness.mjs";
+import { launchApp, makeHome, mediaServerPortFromOutput, projectFile, repoRoot } from "./harness.mjs";
 
 // The test build sends Replicate requests to this loopback address.
 const REPLICATE_PORT = 47613;
@@ -57,13 +57,16 @@ before(async () => {
   await new Promise((r) => media.listen(0, "127.0.0.1", r));
   mediaPort = media.address().port;
   home = makeHome();
-  // What a download and a copy cut off by a kill in an earlier run left, and
-  // files that only look alike.
+  // What a download, a copy and a workflow's save cut off by a kill in an
+  // earlier run left, and files that only look alike.
   const day = path.join(home.documents, "Vellarion", "Outputs", "2026-01-02");
   mkdirSync(day, { recursive: true });
+  const project = projectFile(home, "p1");
+  mkdirSync(path.dirname(project), { recursive: true });
   leftovers = [
     path.join(day, ".20260102_101010_x.mp4.part-0123456789ab"),
     path.join(home.documents, "Vellarion", "Uploads", ".clip.MOV.part-abcdef012345"),
+    path.join(path.dirname(project), `.${path.basename(project)}.part-0123456789ab`),
   ];
   lookalikes = [
     path.join(day, "clip.mp4.part-0123456789ab"),
@@ -198,7 +201,7 @@ test("a deeply nested argument fails only its own call; the app keeps answering"
   assert.equal(readFileSync(saved.file_path, "utf8"), "still here");
 });
 
-test("part files that cut-off downloads and copies of earlier runs left are gone after the start", async () => {
+test("part files that cut-off downloads, copies and workflow saves of earlier runs left are gone after the start", async () => {
   for (let attempt = 0; attempt < 50 && leftovers.some(existsSync); attempt++) {
     await new Promise((r) => setTimeout(r, 100));
   }

@@ -245,4 +245,14 @@ describe("save status and auto-save", () => {
     await settle();
     expect(result.current.status).toBe("saved");
   });
+
+  test("a workflow opened whose last save could not be stored is shown as not saved", async () => {
+    stored.mockResolvedValue({ ok: false, error: "Failed to save /p.json: Is a directory" });
+    const { result } = renderHook(() => useAutoSave());
+    act(() => result.current.markSaved());
+    expect(result.current.status).toBe("saved");
+    await settle();
+    expect(stored).toHaveBeenCalledWith("p1");
+    expect(result.current.status).toBe("failed");
+  });
 });

@@ -10,6 +10,7 @@ const AUTO_SAVE_DELAY_MS = 600;
 export type AutoSave = {
   status: SaveStatus;
   markDirty: () => void;
+  /** A workflow just opened: saved, unless its last save could not be stored. */
   markSaved: () => void;
   /**
    * Saves the open workflow now. With `createRecord` a workflow that has no
@@ -83,7 +84,15 @@ export function useAutoSave(): AutoSave {
   };
 
   const markDirty = useCallback(() => setStatus("dirty"), [setStatus]);
-  const markSaved = useCallback(() => setStatus("saved"), [setStatus]);
+  const markSaved = useCallback(() => {
+    setStatus("saved");
+    const save = ++saveRef.current;
+    void whenProjectStored(useWorkflowStore.getState().id).then((outcome) => {
+      if (!outcome.ok && save === saveRef.current && statusRef.current === "saved") {
+        setStatus("failed");
+      }
+    });
+  }, [setStatus]);
 
   const runLoad = useCallback((load: () => void) => {
     loadingRef.current = true;
