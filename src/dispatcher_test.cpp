@@ -131,7 +131,7 @@ TEST_F(DispatcherTest, ReplyIsTheBodysRecordInItsFieldOrder) {
 TEST_F(DispatcherTest, ProjectsAreWrittenFromTheirRecordAndLoadedAsTheyAreStored) {
   std::string record =
       R"({"state":{"id":"p1","name":"Plan","nodes":[{"id":"n","x":0.1,"text":"\u00e9 \"quoted\""}]},"version":1})";
-  auto written = invoke("write_project", R"({"req": {"id": "p1", "record": )" + record + "}}");
+  auto written = invoke("write_project", nlohmann::ordered_json({{"req", {{"id", "p1"}, {"text", record}}}}).dump());
   ASSERT_EQ(written->wait(), "null");
   // The load reads no argument: whatever the call carries is ignored.
   for (const char* args : {"", "{}", "not json at all"}) {
@@ -143,7 +143,7 @@ TEST_F(DispatcherTest, ProjectsAreWrittenFromTheirRecordAndLoadedAsTheyAreStored
     EXPECT_EQ(json["folder"], (home / ".local/share/app.vellarion.desktop/projects").string());
   }
   EXPECT_EQ(invoke("write_project", R"({"req": {"id": "p1"}})")->wait(),
-            "error: invalid args `req` for command `write_project`: missing field `record`");
+            "error: invalid args `req` for command `write_project`: missing field `text`");
 }
 
 // A download held open by the server does not keep a second command waiting.

@@ -19,10 +19,10 @@ beforeEach(() => fakeBridge.reset());
 
 it.each<[string, () => Promise<unknown>, string, unknown, unknown]>([
   [
-    "a project is written as its record and the store's version",
+    "a project is written as the JSON text of its record and the store's version",
     () => projectFiles.write(project),
     "write_project",
-    { req: { id: "p1", record: { state: project, version: 1 } } },
+    { req: { id: "p1", text: JSON.stringify({ state: project, version: 1 }) } },
     undefined,
   ],
   [
@@ -36,7 +36,7 @@ it.each<[string, () => Promise<unknown>, string, unknown, unknown]>([
     "the open project's id is written in the same form",
     () => projectFiles.writeActive(null),
     "write_active_project",
-    { req: { record: { state: { activeProjectId: null }, version: 1 } } },
+    { req: { text: '{"state":{"activeProjectId":null},"version":1}' } },
     undefined,
   ],
   [

@@ -35,16 +35,17 @@ export type ProjectFiles = {
 
 export const projectFiles: ProjectFiles = {
   load: () => invoke<ProjectFolder>("load_projects"),
+  // A record goes as its JSON text, which the backend checks and writes as it is.
   write: async (project) => {
     const record: StoredProjectFile = projectFileRecord(project);
-    await invoke("write_project", { req: { id: project.id, record } });
+    await invoke("write_project", { req: { id: project.id, text: JSON.stringify(record) } });
   },
   remove: async (id) => {
     await invoke("delete_project", { req: { id } });
   },
   writeActive: async (activeProjectId) => {
     const record: StoredActiveProject = activeProjectRecord(activeProjectId);
-    await invoke("write_active_project", { req: { record } });
+    await invoke("write_active_project", { req: { text: JSON.stringify(record) } });
   },
   setAside: async (file) =>
     (await invoke<{ path: string }>("set_project_file_aside", { req: { file } })).path,

@@ -93,13 +93,16 @@ shell::Result<fs::path> ensure_projects_dir() {
   return dir;
 }
 
-// Replaces `name` in the projects folder with `record`'s text, in one step.
-shell::Status write_record(std::string_view name, const ordered_json& record) {
-  if (!record.is_object()) return shell::error("The record to store is not a JSON object");
+// Replaces `name` in the projects folder with `text`, in one step; a text
+// that is no JSON object is refused, so every file stays readable.
+shell::Status write_record(std::string_view name, const std::string& text) {
+  if (auto usable = check_json_object(text); !usable) {
+    return shell::error("The record to store is not a JSON object: " + usable.error());
+  }
   auto dir = TRY(ensure_projects_dir());
   auto write = [&]() -> shell::Status {
     auto file = TRY(shell::AsideFile::create(dir, name));
-    TRY(file.write(record.dump()));
+    TRY(file.write(text));
     return file.commit_replacing(name);
   };
   if (auto written = write(); !written) {
@@ -187,7 +190,7 @@ shell::Result<JsonText> load_projects() {
 
 shell::Status write_project(const WriteProjectRequest& req) {
   if (req.id.empty()) return shell::error("A project needs an id");
-  return write_record(project_file_name(req.id), req.record);
+  return write_record(project_file_name(req.id), req.text);
 }
 
 shell::Status delete_project(const DeleteProjectRequest& req) {
@@ -201,7 +204,7 @@ shell::Status delete_project(const DeleteProjectRequest& req) {
 }
 
 shell::Status write_active_project(const WriteActiveProjectRequest& req) {
-  return write_record(ACTIVE_PROJECT_FILE, req.record);
+  return write_record(ACTIVE_PROJECT_FILE, req.text);
 }
 
 shell::Result<SetAsideResponse> set_project_file_aside(const SetProjectFileAsideRequest& req) {

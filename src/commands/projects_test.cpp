@@ -57,11 +57,11 @@ TEST_F(ProjectsTest, WrittenRecordsLoadBackAsTheyWereWritten) {
       << "no folder yet: nothing stored, and nothing created";
   EXPECT_FALSE(fs::exists(folder));
 
-  ASSERT_TRUE(write_project({"p1", record("p1", 3)}).ok());
-  ASSERT_TRUE(write_project({"p2", record("p2", 0)}).ok());
-  ASSERT_TRUE(write_project({"p1", record("p1", 5)}).ok());  // replaces the first
+  ASSERT_TRUE(write_project({"p1", record("p1", 3).dump()}).ok());
+  ASSERT_TRUE(write_project({"p2", record("p2", 0).dump()}).ok());
+  ASSERT_TRUE(write_project({"p1", record("p1", 5).dump()}).ok());  // replaces the first
   ordered_json active = {{"state", {{"activeProjectId", "p2"}}}, {"version", 1}};
-  ASSERT_TRUE(write_active_project({active}).ok());
+  ASSERT_TRUE(write_active_project({active.dump()}).ok());
 
   std::vector<std::string> expected{project_file_name("p1"), project_file_name("p2"), std::string(ACTIVE_PROJECT_FILE)};
   std::sort(expected.begin(), expected.end());
@@ -83,7 +83,7 @@ TEST_F(ProjectsTest, WrittenRecordsLoadBackAsTheyWereWritten) {
 }
 
 TEST_F(ProjectsTest, FilesThatAreNoJsonObjectAreListedAsUnreadableAndOthersIgnored) {
-  ASSERT_TRUE(write_project({"good", record("good", 1)}).ok());
+  ASSERT_TRUE(write_project({"good", record("good", 1).dump()}).ok());
   std::string deep(200, '[');
   struct Case {
     std::string id;
@@ -116,7 +116,7 @@ TEST_F(ProjectsTest, FilesThatAreNoJsonObjectAreListedAsUnreadableAndOthersIgnor
 }
 
 TEST_F(ProjectsTest, SetAsideRenamesOnlyProjectFilesOfTheFolder) {
-  ASSERT_TRUE(write_project({"p1", record("p1", 1)}).ok());
+  ASSERT_TRUE(write_project({"p1", record("p1", 1).dump()}).ok());
   std::string name = project_file_name("p1");
   auto aside = set_project_file_aside({name});
   ASSERT_TRUE(aside.ok()) << aside.error();
@@ -143,21 +143,28 @@ TEST_F(ProjectsTest, SetAsideRenamesOnlyProjectFilesOfTheFolder) {
 }
 
 TEST_F(ProjectsTest, AFailedWriteKeepsWhatWasStoredAndSaysWhy) {
-  ASSERT_TRUE(write_project({"p1", record("p1", 4)}).ok());
+  ASSERT_TRUE(write_project({"p1", record("p1", 4).dump()}).ok());
   std::string stored = read_file(folder / project_file_name("p1"));
 
   // A folder where the file should go: the rename onto it fails.
-  ASSERT_TRUE(write_project({"p2", record("p2", 1)}).ok());
+  ASSERT_TRUE(write_project({"p2", record("p2", 1).dump()}).ok());
   fs::remove(folder / project_file_name("p2"));
   fs::create_directory(folder / project_file_name("p2"));
-  auto failed = write_project({"p2", record("p2", 2)});
+  auto failed = write_project({"p2", record("p2", 2).dump()});
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), "Failed to save " + (folder / project_file_name("p2")).string() + ": Is a directory");
 
-  EXPECT_FALSE(write_project({"", record("x", 1)}).ok());
-  auto not_object = write_project({"p1", ordered_json::array({1, 2})});
-  ASSERT_FALSE(not_object.ok());
-  EXPECT_EQ(not_object.error(), "The record to store is not a JSON object");
+  EXPECT_FALSE(write_project({"", record("x", 1).dump()}).ok());
+  for (const auto& [text, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"[1, 2]", "not a JSON object"},
+           {R"({"state": {"id": "p1", "nodes": [)", "parse error"},
+           {"{\"a\":" + std::string(200, '['), "nested deeper than 128 levels"},
+       }) {
+    auto refused = write_project({"p1", text});
+    ASSERT_FALSE(refused.ok()) << text;
+    EXPECT_EQ(refused.error().rfind("The record to store is not a JSON object: ", 0), 0u) << refused.error();
+    EXPECT_NE(refused.error().find(reason), std::string::npos) << refused.error();
+  }
 
   EXPECT_EQ(read_file(folder / project_file_name("p1")), stored);
   for (const auto& name : names_in(folder)) EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
@@ -169,7 +176,7 @@ TEST_F(ProjectsTest, AFolderThatCannotBeListedFailsTheLoad) {
   auto loaded = load_projects();
   ASSERT_FALSE(loaded.ok());
   EXPECT_EQ(loaded.error(), "Failed to read the projects folder " + folder.string() + ": Not a directory");
-  auto written = write_project({"p1", record("p1", 1)});
+  auto written = write_project({"p1", record("p1", 1).dump()});
   ASSERT_FALSE(written.ok());
   EXPECT_NE(written.error().find("Failed to create the projects folder " + folder.string()), std::string::npos)
       << written.error();

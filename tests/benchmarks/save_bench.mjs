@@ -23,7 +23,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { readFileSync, readdirSync, statSync } from "node:fs";
-import { launchApp, makeHome, plantProjects, projectFile, projectsFolder } from "../e2e/harness.mjs";
+import { clickText, launchApp, makeHome, plantProjects, projectFile, projectsFolder } from "../e2e/harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -102,10 +102,27 @@ const instrument = `
 async function renameOnce(driver, from, to) {
   await driver.executeScript(instrument);
   const card = await driver.findElement(By.xpath(`//*[@role='button'][.//span[normalize-space()=${JSON.stringify(from)}]]`));
-  await driver.actions().doubleClick(card).perform();
-  const box = await driver.wait(async () => (await card.findElements(By.css("input")))[0], 5000);
-  await driver.sleep(200);
-  await box.sendKeys(Key.chord(Key.CONTROL, "a"), to, Key.ENTER);
+  // Renamed from the card's menu (a click on the card would open it); the
+  // menu's chunk may still be on its way at the first press.
+  for (let attempt = 0; ; attempt++) {
+    await driver.actions().move({ origin: card }).perform();
+    await (await card.findElement(By.css("button[aria-label='Workflow actions']"))).click();
+    try {
+      await clickText(driver, "Rename", { tag: "div", timeout: 2000 });
+      break;
+    } catch (error) {
+      if (attempt === 5) throw error;
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+    }
+  }
+  // The rename box takes the focus with its whole text selected.
+  await driver.wait(
+    () => driver.executeScript(`const e = document.activeElement;
+      return e?.tagName === "INPUT" && e.selectionStart === 0 && e.selectionEnd === e.value.length && e.value.length > 0;`),
+    5000,
+    "the rename box did not take the focus",
+  );
+  await driver.actions().sendKeys(to, Key.ENTER).perform();
   const result = await driver.wait(
     async () =>
       driver.executeScript(`const b = window.__saveBench;

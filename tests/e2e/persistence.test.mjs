@@ -67,7 +67,7 @@ const nodesShown = (driver) => driver.executeScript(`return document.querySelect
 // Opens a workflow from the home page; resolves once its nodes are on the canvas.
 async function openWorkflow(driver, name, nodeCount) {
   await clickText(driver, name, { tag: "span" });
-  await driver.wait(async () => (await nodesShown(driver)) === nodeCount, 20000, `${name} did not open`);
+  await driver.wait(async () => (await nodesShown(driver)) === nodeCount, 20000, `${name} did not open with ${nodeCount} nodes`);
 }
 
 // Adds a text node with its key; resolves once the canvas shows it.
