@@ -33,12 +33,28 @@ export type ProjectFiles = {
   setAside(file: string): Promise<string>;
 };
 
+// A task of its own, which a hidden page's timer throttling does not hold back.
+function nextTurn(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
 export const projectFiles: ProjectFiles = {
   load: () => invoke<ProjectFolder>("load_projects"),
-  // A record goes as its JSON text, which the backend checks and writes as it is.
+  // A record goes as its JSON text, which the backend checks and writes as
+  // it is. The text is made, then sent (which writes it into the argument's
+  // text) in two turns of the page, not one that holds it twice as long.
   write: async (project) => {
     const record: StoredProjectFile = projectFileRecord(project);
-    await invoke("write_project", { req: { id: project.id, text: JSON.stringify(record) } });
+    const text = JSON.stringify(record);
+    await nextTurn();
+    await invoke("write_project", { req: { id: project.id, text } });
   },
   remove: async (id) => {
     await invoke("delete_project", { req: { id } });

@@ -3,11 +3,13 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "build_settings.h"
@@ -111,6 +113,30 @@ shell::Status write_record(std::string_view name, const std::string& text) {
   return shell::Ok{};
 }
 
+// Each file's text, or why it cannot be used: read and checked on several
+// threads, since checking is most of a load's work (a thousand workflows of
+// 250 MB took 7 s on one).
+std::vector<shell::Result<std::string>> read_checked(const std::vector<fs::path>& files) {
+  std::vector<shell::Result<std::string>> texts(files.size(), shell::error(""));
+  std::atomic<std::size_t> next = 0;
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      auto text = read_whole(files[i]);
+      if (text) {
+        if (auto usable = check_json_object(*text); !usable) text = std::move(usable).take_error();
+      }
+      texts[i] = std::move(text);
+    }
+  };
+  std::size_t helpers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
+  helpers = std::min(helpers, files.size() / 16);  // a few files are read at once on this thread
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (auto& thread : threads) thread.join();
+  return texts;
+}
+
 std::uint64_t milliseconds_now() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
@@ -166,12 +192,12 @@ shell::Result<JsonText> load_projects() {
   if (code) return shell::error("Failed to read the projects folder " + path_text(dir) + ": " + system_text(code));
   std::sort(files.begin(), files.end());
 
-  for (const fs::path& path : files) {
-    std::string name = path.filename().string();
-    auto text = read_whole(path);
-    shell::Status usable = text ? check_json_object(*text) : shell::Status(std::move(text).take_error());
-    if (!usable) {
-      unreadable.push_back({{"file", name}, {"reason", usable.error()}});
+  auto read = read_checked(files);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string name = files[i].filename().string();
+    shell::Result<std::string>& text = read[i];
+    if (!text) {
+      unreadable.push_back({{"file", name}, {"reason", text.error()}});
       continue;
     }
     if (name == ACTIVE_PROJECT_FILE) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "temp_home.h"
 
@@ -113,6 +114,29 @@ TEST_F(ProjectsTest, FilesThatAreNoJsonObjectAreListedAsUnreadableAndOthersIgnor
         << c.id << ": " << reasons[project_file_name(c.id)];
   }
   EXPECT_EQ(names_in(folder).size(), 9u) << "loading moves nothing";
+}
+
+TEST_F(ProjectsTest, ManyFilesAreReadTogetherAndListedInNameOrder) {
+  std::set<std::string> broken;
+  for (int i = 0; i < 60; ++i) {
+    std::string id = "p" + std::to_string(i);
+    ASSERT_TRUE(write_project({id, record(id, i % 4).dump()}).ok());
+    if (i % 7 == 0) {
+      write_file(folder / project_file_name(id), "{cut");
+      broken.insert(project_file_name(id));
+    }
+  }
+  ordered_json loaded = load();
+  std::vector<std::string> files;
+  for (const auto& entry : loaded["projects"]) {
+    files.push_back(entry["file"]);
+    EXPECT_EQ(entry["record"]["state"]["name"], "Plan " + entry["record"]["state"]["id"].get<std::string>());
+  }
+  EXPECT_EQ(files.size(), 60u - broken.size());
+  EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+  std::set<std::string> unreadable;
+  for (const auto& entry : loaded["unreadable"]) unreadable.insert(entry["file"]);
+  EXPECT_EQ(unreadable, broken);
 }
 
 TEST_F(ProjectsTest, SetAsideRenamesOnlyProjectFilesOfTheFolder) {

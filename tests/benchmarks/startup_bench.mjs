@@ -9,7 +9,9 @@
 //   node tests/benchmarks/startup_bench.mjs [runs]   (under xvfb-run)
 //   VELLARION_BASELINE=<another build of the app> adds it to the same run.
 //   BENCH_WORKFLOWS=<n> adds the app started with n stored workflows of 20
-//   nodes each (their files planted in its HOME) to the same run.
+//   nodes each (their files planted in its HOME) to the same run, and the
+//   baseline with the same workflows in local storage (an earlier build's
+//   place for them; planted by a launch of its own before the one measured).
 import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -80,10 +82,8 @@ const marker = "#root main h1";
 // its later pages in the background by then.
 const restSeconds = 3;
 
-// Workflows as the app stores them: one file each, named by the hash of the id.
-function plantWorkflows(dataHome, count) {
-  const folder = path.join(dataHome, "app.vellarion.desktop", "projects");
-  mkdirSync(folder, { recursive: true });
+function benchWorkflows(count) {
+  const workflows = [];
   for (let w = 0; w < count; w++) {
     const nodes = Array.from({ length: 20 }, (_, i) => ({
       id: `TextNode-${i}`, type: "TextNode", position: { x: (i % 5) * 320, y: Math.floor(i / 5) * 260 },
@@ -91,19 +91,57 @@ function plantWorkflows(dataHome, count) {
               inputs: { prompt: `Question ${i}` }, outputType: "text", text: "An answer. ".repeat(100), lastSavedPath: null },
     }));
     const id = `startup-bench-${w}`;
-    const record = { id, name: `Workflow ${w}`, createdAt: 1000 + w, lastModified: 1000 + w, nodes, edges: [],
-                     viewport: { x: 0, y: 0, zoom: 1 } };
-    const file = `${createHash("sha256").update(id).digest("hex")}.json`;
+    workflows.push({ id, name: `Workflow ${w}`, createdAt: 1000 + w, lastModified: 1000 + w, nodes, edges: [],
+                     viewport: { x: 0, y: 0, zoom: 1 } });
+  }
+  return workflows;
+}
+
+// Workflows as the app stores them: one file each, named by the hash of the id.
+function plantWorkflowFiles(dataHome, count) {
+  const folder = path.join(dataHome, "app.vellarion.desktop", "projects");
+  mkdirSync(folder, { recursive: true });
+  for (const record of benchWorkflows(count)) {
+    const file = `${createHash("sha256").update(record.id).digest("hex")}.json`;
     writeFileSync(path.join(folder, file), JSON.stringify({ state: record, version: 1 }));
   }
 }
 
+// Workflows where a build before the projects folder kept them: under the
+// local-storage key, written from a page of the app's origin where the app
+// does not run, in a launch of their own.
+async function plantWorkflowsInLocalStorage(binary, browserName, port, env, count) {
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
+  for (let i = 0; i < 100; i++) {
+    try { if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break; } catch {}
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  try {
+    const driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({ browserName, "webkitgtk:browserOptions": { binary, args: ["--automation"] } })
+      .build();
+    await driver.wait(until.elementLocated(By.css(marker)), 30000);
+    await driver.get("vellarion://localhost/vellarion.svg");
+    await driver.executeScript(
+      `localStorage.setItem("vellarion-projects", JSON.stringify({ state: { projects: arguments[0], activeProjectId: null }, version: 1 }));`,
+      benchWorkflows(count),
+    );
+    await driver.quit().catch(() => {});
+  } finally {
+    driverProcess.kill();
+  }
+}
+
 // Each launch on an X server of its own (see freshDisplay.mjs).
-async function once(binary, browserName, port, workflows = 0) {
+async function once(binary, browserName, port, planted = {}) {
   const home = mkdtempSync(path.join(tmpdir(), "vellarion-bench-"));
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`, XDG_DATA_HOME: `${home}/.data`,
                 XDG_CACHE_HOME: `${home}/.cache` };
-  if (workflows > 0) plantWorkflows(env.XDG_DATA_HOME, workflows);
+  if (planted.files) plantWorkflowFiles(env.XDG_DATA_HOME, planted.files);
+  if (planted.localStorage) {
+    await withFreshDisplay(env, () => plantWorkflowsInLocalStorage(binary, browserName, port, env, planted.localStorage));
+  }
   return withFreshDisplay(env, () => launchAndMeasure(binary, browserName, port, env));
 }
 
@@ -149,8 +187,11 @@ const workflows = Number(process.env.BENCH_WORKFLOWS ?? 0);
 const programs = [
   ["bare", bare, "Bare"],
   ["app", app, "Vellarion"],
-  ...(workflows > 0 ? [[`app+${workflows}`, app, "Vellarion", workflows]] : []),
+  ...(workflows > 0 ? [[`app+${workflows}`, app, "Vellarion", { files: workflows }]] : []),
   ...(process.env.VELLARION_BASELINE ? [["baseline", process.env.VELLARION_BASELINE, "Vellarion"]] : []),
+  ...(process.env.VELLARION_BASELINE && workflows > 0
+    ? [[`base+${workflows}`, process.env.VELLARION_BASELINE, "Vellarion", { localStorage: workflows }]]
+    : []),
 ];
 const results = Object.fromEntries(programs.map(([name]) => [name, []]));
 for (let i = 0; i < runs; i++) {
