@@ -101,7 +101,7 @@ const instrument = `
 
 async function renameOnce(driver, from, to) {
   await driver.executeScript(instrument);
-  const card = await driver.findElement(By.xpath(`//*[@role='button'][.//span[normalize-space()=${JSON.stringify(from)}]]`));
+  const card = await driver.findElement(By.xpath(`//article[.//button[normalize-space()=${JSON.stringify(from)}]]`));
   // Renamed from the card's menu (a click on the card would open it); the
   // menu's chunk may still be on its way at the first press.
   for (let attempt = 0; ; attempt++) {

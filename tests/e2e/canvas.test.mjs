@@ -11,6 +11,7 @@ import {
   dragBetween,
   launchApp,
   makeHome,
+  plantProjects,
   readStoredJson,
   readStoredProjects,
   runInQuietPage,
@@ -714,7 +715,7 @@ async function assertFitted(driver, what) {
 
 // Edges of every port type, from five nodes into a text node
 // (whose model takes text, image, video and audio), stored as a project.
-async function storeEdgesOfEveryType(driver, name) {
+async function storeEdgesOfEveryType(home, driver, name) {
   for (const [count, key] of ["t", "i", "u", "v", "a", "t"].entries()) {
     await press(driver, key);
     await waitForNodes(driver, count + 1);
@@ -745,20 +746,16 @@ async function storeEdgesOfEveryType(driver, name) {
     type: "output",
     data: { portType: ports[i][1] },
   }));
-  await runInQuietPage(
-    driver,
-    `const stored = JSON.parse(localStorage.getItem("vellarion-projects"));
-     stored.state.projects = stored.state.projects.map((p) => (p.id === arguments[0].id ? arguments[0] : p));
-     localStorage.setItem("vellarion-projects", JSON.stringify(stored));`,
-    record,
-  );
+  // Planted while no page of the app runs, which could write its own copy over it.
+  await runInQuietPage(driver, "return true");
+  plantProjects(home, [record]);
   return record.edges.map((edge) => [edge.id, edge.data.portType]);
 }
 
 test("edges take their port type's colour, wider when selected; every fit leaves its margin; the canvas lies on the app's background", async () => {
-  const { driver } = await start();
+  const { home, driver } = await start();
   await createWorkflow(driver, "Colours");
-  const edges = await storeEdgesOfEveryType(driver, "Colours");
+  const edges = await storeEdgesOfEveryType(home, driver, "Colours");
   await driver.get("vellarion://localhost/");
   await (await waitForText(driver, "Colours")).click();
   await waitForNodes(driver, 6);

@@ -66,7 +66,7 @@ const nodesShown = (driver) => driver.executeScript(`return document.querySelect
 
 // Opens a workflow from the home page; resolves once its nodes are on the canvas.
 async function openWorkflow(driver, name, nodeCount) {
-  await clickText(driver, name, { tag: "span" });
+  await clickText(driver, name, { tag: "button" });
   await driver.wait(async () => (await nodesShown(driver)) === nodeCount, 20000, `${name} did not open with ${nodeCount} nodes`);
 }
 
@@ -243,7 +243,7 @@ test("workflows an older install left in local storage move into the folder with
     await driver.get("vellarion://localhost/");
     await waitForText(driver, "4 workflows");
     const names = await driver.executeScript(`
-      return [...document.querySelectorAll("[role='button'][data-variant]")]
+      return [...document.querySelectorAll("article[aria-labelledby]")]
         .map((card) => document.getElementById(card.getAttribute("aria-labelledby")).textContent);`);
     assert.deepEqual(names, ["Key's newer copy", "Folder's newer copy", "In the folder", "From the key"]);
 

@@ -14,7 +14,7 @@ import { By, until } from "selenium-webdriver";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
 import { TINY_PNG } from "./fakes/falService.mjs";
 import { startFalSession } from "./falSession.mjs";
-import { clickText, clickWhenReachable, createWorkflow, readStoredJson, waitForText } from "./harness.mjs";
+import { clickText, clickWhenReachable, createWorkflow, readStoredProjects, waitForText } from "./harness.mjs";
 
 const WORKFLOW = "Runs";
 const COPY = "Runs (Copy)";
@@ -161,8 +161,8 @@ async function assertShownSaved(id, data) {
 }
 
 async function storedNodes(name) {
-  const stored = await readStoredJson(driver, "vellarion-projects");
-  return stored.state.projects.find((p) => p.name === name).nodes.map(({ id, data }) => ({ id, data }));
+  const stored = await readStoredProjects(driver);
+  return stored.projects.find((p) => p.name === name).nodes.map(({ id, data }) => ({ id, data }));
 }
 
 test("switched to a duplicate with the same node ids, the run goes on and lands in its own project only", async () => {
