@@ -11,7 +11,10 @@
 //   BENCH_WORKFLOWS=<n> adds the app started with n stored workflows of 20
 //   nodes each (their files planted in its HOME) to the same run, and the
 //   baseline with the same workflows in local storage (an earlier build's
-//   place for them; planted by a launch of its own before the one measured).
+//   place for them, planted by a launch of its own before the one measured).
+//   Both are then second launches in their HOME, which the engine's caches
+//   make faster than a first: the app with workflows is launched once before
+//   it is measured too.
 import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -107,10 +110,11 @@ function plantWorkflowFiles(dataHome, count) {
   }
 }
 
-// Workflows where a build before the projects folder kept them: under the
-// local-storage key, written from a page of the app's origin where the app
-// does not run, in a launch of their own.
-async function plantWorkflowsInLocalStorage(binary, browserName, port, env, count) {
+// A launch before the one measured, which leaves the engine's caches as a
+// second launch finds them; with `count`, it stores that many workflows
+// where a build before the projects folder kept them: under the local-storage
+// key, written from a page of the app's origin where the app does not run.
+async function launchBefore(binary, browserName, port, env, count = 0) {
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
   for (let i = 0; i < 100; i++) {
     try { if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break; } catch {}
@@ -122,11 +126,14 @@ async function plantWorkflowsInLocalStorage(binary, browserName, port, env, coun
       .withCapabilities({ browserName, "webkitgtk:browserOptions": { binary, args: ["--automation"] } })
       .build();
     await driver.wait(until.elementLocated(By.css(marker)), 30000);
-    await driver.get("vellarion://localhost/vellarion.svg");
-    await driver.executeScript(
-      `localStorage.setItem("vellarion-projects", JSON.stringify({ state: { projects: arguments[0], activeProjectId: null }, version: 1 }));`,
-      benchWorkflows(count),
-    );
+    await new Promise((r) => setTimeout(r, restSeconds * 1000));
+    if (count > 0) {
+      await driver.get("vellarion://localhost/vellarion.svg");
+      await driver.executeScript(
+        `localStorage.setItem("vellarion-projects", JSON.stringify({ state: { projects: arguments[0], activeProjectId: null }, version: 1 }));`,
+        benchWorkflows(count),
+      );
+    }
     await driver.quit().catch(() => {});
   } finally {
     driverProcess.kill();
@@ -139,8 +146,8 @@ async function once(binary, browserName, port, planted = {}) {
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: `${home}/.config`, XDG_DATA_HOME: `${home}/.data`,
                 XDG_CACHE_HOME: `${home}/.cache` };
   if (planted.files) plantWorkflowFiles(env.XDG_DATA_HOME, planted.files);
-  if (planted.localStorage) {
-    await withFreshDisplay(env, () => plantWorkflowsInLocalStorage(binary, browserName, port, env, planted.localStorage));
+  if (planted.files || planted.localStorage) {
+    await withFreshDisplay(env, () => launchBefore(binary, browserName, port, env, planted.localStorage));
   }
   return withFreshDisplay(env, () => launchAndMeasure(binary, browserName, port, env));
 }
