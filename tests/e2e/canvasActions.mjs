@@ -18,6 +18,27 @@ export function dayFolder(now = new Date()) {
 /** The history database under a test HOME. */
 export const databaseFile = (home) => path.join(home.home, ".config", "app.vellarion.desktop", "vellarion.db");
 
+// A workflow just opened takes its stored view, then is fitted to its
+// nodes once they are measured: a click aimed before that lands where the
+// node was. Waits until the view has held still for a few frames.
+export async function waitForSteadyView(driver) {
+  let last;
+  let still = 0;
+  await driver.wait(
+    async () => {
+      const transform = await driver.executeScript(
+        `return new Promise((done) => requestAnimationFrame(() =>
+           done(document.querySelector(".react-flow__viewport")?.style.transform ?? null)));`,
+      );
+      still = transform !== null && transform === last ? still + 1 : 0;
+      last = transform;
+      return still >= 5;
+    },
+    10000,
+    () => `the view did not settle: ${last}`,
+  );
+}
+
 // `session.driver` is read at each call, so the actions can be made before
 // the app is launched and survive a restart.
 export function canvasActions(session, workflow) {

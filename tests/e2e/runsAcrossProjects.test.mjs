@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, afterEach, before, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { canvasActions, nodeCss } from "./canvasActions.mjs";
+import { canvasActions, nodeCss, waitForSteadyView } from "./canvasActions.mjs";
 import { TINY_PNG } from "./fakes/falService.mjs";
 import { startFalSession } from "./falSession.mjs";
 import { clickText, clickWhenReachable, createWorkflow, readStoredProjects, waitForText } from "./harness.mjs";
@@ -38,6 +38,9 @@ after(async () => {
 
 afterEach(() => {
   assert.deepEqual(fake.violations, [], "the web view would have blocked a request");
+  // A test that failed leaves its scripted jobs unused: the next test's runs
+  // must not take them.
+  fake.reset();
 });
 
 const canvasOf = (name) => canvasActions({ get driver() { return driver; } }, name);
@@ -73,6 +76,7 @@ async function openFromHome(name) {
     10000,
     `the canvas does not show ${name}`,
   );
+  await waitForSteadyView(driver);
 }
 
 // From the home page: the workflow duplicated by its card's menu, then opened again.
@@ -93,6 +97,7 @@ async function switchFromHeader(name) {
   const item = await driver.findElement(By.xpath(`//*[@role='menuitemradio'][normalize-space()='${name}']`));
   await item.click();
   await waitForText(driver, name, { tag: "button" });
+  await waitForSteadyView(driver);
 }
 
 // A new image node in the open workflow, with a prompt the project has saved; gives its id.
@@ -104,10 +109,10 @@ async function imageNode(canvas, prompt, dx) {
 }
 
 // Runs the node on a job held in progress; gives the job's request id once it is polled.
-async function startHeldRun(id) {
+async function startHeldRun(canvas, id) {
   fake.nextJob({ held: true });
   const submitted = fake.jobIds().length;
-  await (await driver.findElement(nodeCss(id, "button[title='Run']"))).click();
+  await (await canvas.runButton(id)).click();
   await driver.wait(() => fake.jobIds().length > submitted, 10000, "nothing submitted");
   const requestId = fake.jobIds().at(-1);
   await driver.wait(() => pollsOf(requestId).length >= 1, 10000, "no polling");
@@ -118,7 +123,7 @@ async function startHeldRun(id) {
 async function runningInNewWorkflow(name, prompt) {
   const canvas = await newWorkflow(name);
   const id = await imageNode(canvas, prompt, -180);
-  const requestId = await startHeldRun(id);
+  const requestId = await startHeldRun(canvas, id);
   return { canvas, id, requestId };
 }
 
@@ -170,7 +175,7 @@ test("switched to a duplicate with the same node ids, the run goes on and lands 
   const duplicate = canvasOf(COPY);
   const id = await imageNode(original, "a fox that keeps running", -540);
   await duplicateFromHome(WORKFLOW);
-  const requestId = await startHeldRun(id);
+  const requestId = await startHeldRun(original, id);
 
   await switchFromHeader(COPY);
   // The duplicate runs a node of its own meanwhile.
