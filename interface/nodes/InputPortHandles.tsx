@@ -3,13 +3,14 @@ import { memo } from "react";
 import { mergeClassNames } from "../app/mergeClassNames";
 import type { ModelPort } from "../models/modelConfig";
 
-// Sizes in rem (16 px at the default interface scale).
-const rem = (px: number) => `${px / 16}rem`;
+import {
+  FIRST_PORT_TOP_PX,
+  HANDLE_OUTSET_PX,
+  HANDLE_SIZE_PX,
+  PORT_SPACING_PX,
+  rem,
+} from "./portHandleLayout";
 
-const FIRST_PORT_TOP_PX = 40;
-const PORT_SPACING_PX = 36;
-const HANDLE_SIZE_PX = 24;
-const HANDLE_OUTSET_PX = 26;
 const LABEL_OUTSET_PX = 34;
 const LABEL_RAISE_PX = 6;
 

@@ -1,6 +1,7 @@
 import { Handle, Position } from "@xyflow/react";
 import { memo } from "react";
 import { mergeClassNames } from "../app/mergeClassNames";
+import { HANDLE_OUTSET_PX, HANDLE_SIZE_PX, rem } from "./portHandleLayout";
 
 /**
  * A node's one output, on its right edge: a 24 px box centred vertically,
@@ -16,9 +17,9 @@ function OutputPortHandleComponent({ ringClassName }: { ringClassName: string })
       position={Position.Right}
       className="group/handle static! flex! items-center justify-center self-center justify-self-end rounded-full! border-0! bg-transparent!"
       style={{
-        marginRight: "-1.625rem",
-        width: "1.5rem",
-        height: "1.5rem",
+        marginRight: rem(-HANDLE_OUTSET_PX),
+        width: rem(HANDLE_SIZE_PX),
+        height: rem(HANDLE_SIZE_PX),
         transform: "none",
       }}
     >

@@ -19,6 +19,21 @@ globalThis.DOMMatrixReadOnly ??= class {
   }
 } as unknown as typeof DOMMatrixReadOnly;
 window.scrollTo = () => {};
+// The graph canvas draws only the nodes in its view, which it sizes from
+// its pane's offset size: a window's worth, where jsdom lays out nothing.
+for (const [name, size] of [
+  ["offsetWidth", 1280],
+  ["offsetHeight", 800],
+] as const) {
+  Object.defineProperty(HTMLElement.prototype, name, {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.classList.contains("react-flow__renderer") ? size : 0;
+    },
+  });
+}
+// No 2D drawing in jsdom: the minimap paints nothing.
+HTMLCanvasElement.prototype.getContext = (() => null) as typeof HTMLCanvasElement.prototype.getContext;
 
 // Under load a render awaited with findBy or waitFor can take longer than
 // the library's 1 s default.

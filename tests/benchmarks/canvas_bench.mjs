@@ -1,4 +1,5 @@
-// Canvas benchmark: a workflow of 300 nodes and 400 edges in the real app.
+// Canvas benchmark: a workflow of 300 nodes and 400 edges (BENCH_NODES sets
+// the node count, the edges a third more) in the real app.
 // Measures the time from opening it on the home page to the frame in which
 // all its visible nodes are drawn, then the frame times while the view is
 // panned with the wheel, zoomed with Ctrl+wheel and dragged in pan mode;
@@ -7,9 +8,12 @@
 //   node tests/benchmarks/canvas_bench.mjs [runs]   (under xvfb-run)
 //
 // The workflow is built from the interface's own node defaults and model
-// ports (loaded through Vite), stored as the project store's record in local
-// storage, and the page reloaded so that the store reads it as it would
-// after a restart.
+// ports (loaded through Vite), stored as the project store's record in its
+// file, and the page reloaded so that the store reads it as it would after
+// a restart. BENCH_VIEWS ("whole", "actual" or both, the default) limits the
+// views measured; the web process's memory is read once the workflow is
+// open. BENCH_EDITS adds a node by its key at the end, moves, deletes it
+// and undoes the deletion, each timed to its showing and its save.
 //
 // Each run also measures the floor (canvas_floor.mjs: the engine alone
 // panning and zooming the same boxes and curves in a bare window of the same
@@ -21,7 +25,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { launchApp, makeHome } from "../e2e/harness.mjs";
+import { launchApp, makeHome, plantProjects } from "../e2e/harness.mjs";
 import { buildBareWebview } from "./bareWebview.mjs";
 import { floorSceneScript, launchBareWindow } from "./canvas_floor.mjs";
 
@@ -29,14 +33,14 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 const interfaceDir = path.join(root, "interface");
 const require = createRequire(path.join(root, "tests/e2e/package.json"));
-const { Builder, By, Origin, until } = require("selenium-webdriver");
+const { Builder, By, Key, Origin, until } = require("selenium-webdriver");
 
 const runs = Number(process.argv[2] ?? 3);
 const binary = process.env.VELLARION_BINARY ?? path.join(root, "build/src/vellarion");
 const verbose = Boolean(process.env.BENCH_VERBOSE);
 
-const NODE_COUNT = 300;
-const EDGE_COUNT = 400;
+const NODE_COUNT = Number(process.env.BENCH_NODES ?? 300);
+const EDGE_COUNT = Math.round((NODE_COUNT * 4) / 3);
 const COLUMNS = 20;
 const SPACING_X = 320;
 const SPACING_Y = 260;
@@ -106,34 +110,45 @@ async function buildWorkflow() {
 }
 
 // The two views measured: the whole workflow fitted into the window (every
-// node and edge drawn), then about 100 % zoom (1.1^18 times the first)
-// about the middle of the window. Zooming at 100 % goes out and back in, so
-// that it stays under the canvas's maximum of 2.
+// node and edge drawn; the canvas's minimum zoom of 0.1 bounds it), then
+// about 100 % zoom about the middle of the window, reached from the first
+// by Ctrl+wheel steps of 1.1. Zooming at 100 % goes out and back in, so that
+// it stays under the canvas's maximum of 2.
 const VIEWS = [
   { key: "whole", label: "whole workflow in view", zoomOrder: "in-out" },
   { key: "actual", label: "about 100 % zoom, middle of the workflow", zoomOrder: "out-in" },
-];
+].filter((view) => (process.env.BENCH_VIEWS ?? "whole,actual").split(",").includes(view.key));
+
+// The view both the app and the floor start from: the whole workflow in a
+// window of this size, and the wheel steps from there to about 100 %.
+function startView(workflow, { width, height }) {
+  const zoom = Math.max(0.1, Math.min(width / workflow.width, height / workflow.height) * 0.9);
+  const view = { x: (width - workflow.width * zoom) / 2, y: (height - workflow.height * zoom) / 2, zoom };
+  return { view, stepsToActual: Math.round(Math.log(1 / zoom) / Math.log(1.1)) };
+}
+
+const windowSize = (driver) => driver.executeScript("return { width: innerWidth, height: innerHeight };");
 
 // Stores the project, with a viewport that shows the whole workflow, and
 // reloads the home page. It is the view the canvas's own fit gives, too:
 // that fit waits for the nodes to be measured and so may come after the
 // stored viewport has been applied, and either way the view is the same.
-async function seed(driver, workflow) {
-  await driver.executeScript(
-    `const [workflow, name] = arguments;
-     const zoom = Math.min(innerWidth / workflow.width, innerHeight / workflow.height) * 0.9;
-     const viewport = { x: (innerWidth - workflow.width * zoom) / 2, y: (innerHeight - workflow.height * zoom) / 2, zoom };
-     const now = Date.now();
-     const project = { id: "canvas-bench", name, createdAt: now, lastModified: now,
-                       nodes: workflow.nodes, edges: workflow.edges, viewport };
-     localStorage.setItem("vellarion-projects",
-       JSON.stringify({ state: { projects: [project], activeProjectId: "canvas-bench" }, version: 1 }));
-     return true;`,
-    workflow,
-    PROJECT_NAME,
-  );
+async function seed(driver, home, workflow) {
+  const { view, stepsToActual } = startView(workflow, await windowSize(driver));
+  const now = Date.now();
+  const project = {
+    id: "canvas-bench",
+    name: PROJECT_NAME,
+    createdAt: now,
+    lastModified: now,
+    nodes: workflow.nodes,
+    edges: workflow.edges,
+    viewport: view,
+  };
+  plantProjects(home, [project], { activeProjectId: project.id });
   await driver.navigate().refresh();
-  await driver.wait(until.elementLocated(By.xpath(`//span[normalize-space(.)=${JSON.stringify(PROJECT_NAME)}]`)), 30000);
+  await driver.wait(until.elementLocated(By.xpath(`//article//button[normalize-space(.)=${JSON.stringify(PROJECT_NAME)}]`)), 60000);
+  return stepsToActual;
 }
 
 // Clicks the project's card and watches every animation frame until the
@@ -142,7 +157,7 @@ async function seed(driver, workflow) {
 // count, that is once that count has been painted.
 const openScript = `
   const [name, done] = arguments;
-  const card = [...document.querySelectorAll("span")].find((s) => s.textContent.trim() === name);
+  const card = [...document.querySelectorAll("article button")].find((b) => b.textContent.trim() === name);
   const shown = () => {
     let count = 0;
     for (const node of document.querySelectorAll(".react-flow__node")) if (node.style.visibility === "visible") count++;
@@ -250,6 +265,13 @@ function webProcessOf(home) {
   return null;
 }
 
+// What the web process holds: its resident memory, in MiB.
+function residentMiB(pid) {
+  if (pid === null) return NaN;
+  const line = readFileSync(`/proc/${pid}/status`, "utf8").match(/^VmRSS:\s+(\d+) kB/m);
+  return line ? Number(line[1]) / 1024 : NaN;
+}
+
 // CPU time (user and system, in ms) of the web process's main thread, where
 // the page's script, style, layout and the recording of its painting run.
 function mainThreadMs(pid) {
@@ -297,6 +319,80 @@ async function dragPan(driver) {
   return strokes * 20;
 }
 
+// The edits measured with BENCH_EDITS set: each from its input (the key
+// pressed, a drag's first step) to the frame that shows it, from the input
+// (a drag's release) to the save badge saying "Saved" again, and the
+// longest frame in between (how long the page was blocked). The node added is moved, deleted, and brought back
+// by undo.
+const watchEditScript = `
+  const [shownTest] = arguments;
+  const shown = new Function("before", shownTest);
+  const before = new Set([...document.querySelectorAll(".react-flow__node")].map((n) => n.dataset.id));
+  const badge = () => document.querySelector("[data-status]")?.dataset.status;
+  const state = (window.__benchEdit = { input: null, shown: null, saved: null, left: false, frames: [] });
+  // A key's press, or a drag's first step, is the input; a drag is saved from its release.
+  const onInput = (event) => { if (state.input === null) state.input = event.timeStamp; };
+  const onRelease = (event) => { state.released = event.timeStamp; };
+  addEventListener("keydown", onInput, true);
+  addEventListener("pointermove", (event) => event.buttons && onInput(event), true);
+  addEventListener("pointerup", onRelease, true);
+  const frame = (time) => {
+    if (state.input !== null) {
+      state.frames.push(time);
+      if (state.shown === null && shown(before)) state.shown = time;
+      const status = badge();
+      if (status !== "saved") state.left = true;
+      else if (state.left && state.saved === null) state.saved = time;
+    }
+    if (state.saved === null || time - state.saved < 200) requestAnimationFrame(frame);
+    else { removeEventListener("keydown", onInput, true); state.done = true; }
+  };
+  requestAnimationFrame(frame);
+  return true;`;
+
+async function measureEdit(driver, shownTest, perform) {
+  await driver.executeScript(watchEditScript, shownTest);
+  await perform();
+  for (let poll = 0; poll < 100; poll++) {
+    await driver.sleep(100);
+    const state = JSON.parse(await driver.executeScript("return JSON.stringify(window.__benchEdit)"));
+    if (!state.done) continue;
+    const during = state.frames.filter((t) => t <= state.saved);
+    let longest = 0;
+    for (let i = 1; i < during.length; i++) longest = Math.max(longest, during[i] - during[i - 1]);
+    const from = state.released ?? state.input;
+    return { shown: state.shown - state.input, saved: state.saved - from, longestFrame: longest };
+  }
+  throw new Error("the edit was not saved within 10 s");
+}
+
+async function measureEdits(driver) {
+  await driver.executeScript("document.activeElement?.blur()");
+  const ids = `return [...document.querySelectorAll(".react-flow__node")].map((n) => n.dataset.id);`;
+  const drawn = await driver.executeScript(ids);
+  const newNode = `return [...document.querySelectorAll(".react-flow__node")].some((n) => !before.has(n.dataset.id));`;
+  const add = await measureEdit(driver, newNode, () => driver.actions().sendKeys("i").perform());
+  const id = (await driver.executeScript(ids)).find((n) => !drawn.includes(n));
+  const css = `.react-flow__node[data-id="${id}"]`;
+  // Selected, the node shows its header, by which it is moved.
+  await driver.findElement(By.css(`${css} [data-node-body]`)).click();
+  const header = await driver.wait(until.elementLocated(By.css(`${css} [data-node-header]`)), 5000);
+  await driver.sleep(500);
+  const moved = `return document.querySelector('${css}').style.transform !== ${JSON.stringify(
+    await driver.executeScript(`return document.querySelector('${css}').style.transform;`),
+  )};`;
+  const move = await measureEdit(driver, moved, () =>
+    driver.actions().move({ origin: header }).press().move({ origin: Origin.POINTER, x: 40, y: 30, duration: 100 }).release().perform(),
+  );
+  const gone = `return document.querySelector('${css}') === null;`;
+  const remove = await measureEdit(driver, gone, () => driver.actions().sendKeys(Key.DELETE).perform());
+  const back = `return document.querySelector('${css}') !== null;`;
+  const undo = await measureEdit(driver, back, () =>
+    driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform(),
+  );
+  return { add, move, remove, undo };
+}
+
 // BENCH_MOTIONS (say "wheelPan,drag") limits the motions measured.
 const MOTIONS = (process.env.BENCH_MOTIONS ?? "wheelPan,wheelZoom,drag").split(",");
 
@@ -320,7 +416,7 @@ async function once(workflow, binary) {
   try {
     const { driver } = app;
     await driver.manage().setTimeouts({ script: 120000 });
-    await seed(driver, workflow);
+    const stepsToActual = await seed(driver, home, workflow);
     if (process.env.BENCH_STYLE) {
       await driver.executeScript(
         "const style = document.createElement('style'); style.textContent = arguments[0]; document.head.append(style);",
@@ -331,10 +427,10 @@ async function once(workflow, binary) {
     if (open.error) throw new Error(`${open.error} (${open.nodes} nodes drawn)`);
     // Let the opening's own work (the first save) pass before measuring motion.
     await driver.sleep(1500);
-    const result = { open };
+    const result = { open: { ...open, residentMiB: residentMiB(webProcessOf(home)) } };
     for (const view of VIEWS) {
       if (view.key === "actual") {
-        await wheel(driver, "zoomTo", 18);
+        await wheel(driver, "zoomTo", stepsToActual);
         await driver.sleep(1500);
       }
       result[view.key] = {
@@ -342,6 +438,7 @@ async function once(workflow, binary) {
         drawn: await driver.executeScript(drawnScript),
       };
     }
+    if (process.env.BENCH_EDITS) result.edits = await measureEdits(driver);
     return result;
   } finally {
     await app.quit();
@@ -356,12 +453,13 @@ async function floorOnce(workflow, bare) {
   try {
     const { driver } = session;
     await driver.manage().setTimeouts({ script: 120000 });
-    await driver.executeScript(floorSceneScript, workflow);
+    const { view: start, stepsToActual } = startView(workflow, await windowSize(driver));
+    await driver.executeScript(floorSceneScript, workflow, start);
     await driver.sleep(1500);
     const result = {};
     for (const view of VIEWS) {
       if (view.key === "actual") {
-        await wheel(driver, "zoomTo", 18);
+        await wheel(driver, "zoomTo", stepsToActual);
         await driver.sleep(1500);
       }
       result[view.key] = await measureMotion(driver, view, webProcessOf(home));
@@ -403,8 +501,18 @@ function report(name, results) {
   console.log(
     `open from the home page to all visible nodes drawn: ${median(opened.map((o) => o.ms)).toFixed(0)} ms ` +
       `(${median(opened.map((o) => o.nodes))} nodes, ${median(opened.map((o) => o.edges))} edges drawn; ` +
-      `runs: ${opened.map((o) => o.ms.toFixed(0)).join(", ")})`,
+      `runs: ${opened.map((o) => o.ms.toFixed(0)).join(", ")}); ` +
+      `web process resident ${median(opened.map((o) => o.residentMiB)).toFixed(0)} MiB`,
   );
+  if (results[0].edits) {
+    for (const edit of ["add", "move", "remove", "undo"]) {
+      const m = (field) => median(results.map((r) => r.edits[edit][field]));
+      console.log(
+        `edit ${edit.padEnd(6)} shown ${ms(m("shown"))} after its input, saved ${ms(m("saved"))}, ` +
+          `longest frame until saved ${ms(m("longestFrame"))}`,
+      );
+    }
+  }
   for (const view of VIEWS) {
     const of = results.map((r) => r[view.key]);
     const floorOf = floors.map((r) => r[view.key]);

@@ -7,11 +7,11 @@
 // Its wheel and drag handlers only set the layer's transform, as the canvas
 // does, so canvas_bench.mjs drives it with the same scripts (the page uses
 // the class names and titles those scripts look for).
-// Run in the bare page with the workflow (nodes, edges, width, height):
-// replaces the page by the scene, the view fitting the whole workflow as the
-// benchmark's stored viewport does.
+// Run in the bare page with the workflow (nodes, edges, width, height) and
+// the view to start from (the benchmark's stored viewport): replaces the
+// page by the scene.
 export const floorSceneScript = `
-  const [workflow] = arguments;
+  const [workflow, startView] = arguments;
   const NODE_W = 240, NODE_H = 200;
   const colours = { text: "#3b82f6", image: "#8b5cf6", images: "#8b5cf6", video: "#10b981", audio: "#f97316" };
   document.head.innerHTML = "<style>" +
@@ -58,8 +58,7 @@ export const floorSceneScript = `
   pane.append(layer);
   document.body.append(pane);
 
-  const zoom0 = Math.min(innerWidth / workflow.width, innerHeight / workflow.height) * 0.9;
-  const view = { x: (innerWidth - workflow.width * zoom0) / 2, y: (innerHeight - workflow.height * zoom0) / 2, zoom: zoom0 };
+  const view = { ...startView };
   const apply = () => (layer.style.transform = "translate(" + view.x + "px," + view.y + "px) scale(" + view.zoom + ")");
   apply();
   pane.addEventListener("wheel", (event) => {

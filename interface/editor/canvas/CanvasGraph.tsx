@@ -1,7 +1,6 @@
 import {
   Background,
   BackgroundVariant,
-  MiniMap,
   ReactFlow,
   SelectionMode,
   type FinalConnectionState,
@@ -9,17 +8,30 @@ import {
   type OnMoveEnd,
 } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
-import { memo, useCallback, useEffect, useRef, useState, type DragEvent, type Ref } from "react";
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type DragEvent,
+  type Ref,
+} from "react";
+import { useSettingsStore } from "../../app/settingsStore";
 import { isModalLayerOpen } from "../../app/ui/modal-layer";
+import { effectiveUiScale } from "../../app/uiScale";
 import { useProjectStore } from "../projectStore";
 import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
+import { canvasNodeMaker } from "./canvasNodes";
 import { canvasNodeTypes } from "./canvasNodeTypes";
 import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
 import { fitViewOptions } from "./fitViewOptions";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
 import { ViewMotionMarker } from "./ViewMotionMarker";
+import { WorkflowMinimap } from "./WorkflowMinimap";
 import { MAX_ZOOM, MIN_ZOOM } from "./zoomLimits";
 
 export type CanvasGraphProps = GraphChangeHandlers & {
@@ -35,7 +47,6 @@ export type CanvasGraphProps = GraphChangeHandlers & {
 const defaultEdgeOptions = { type: DEFAULT_EDGE_TYPE };
 const proOptions = { hideAttribution: true };
 const deleteKeys = ["Backspace", "Delete"];
-const minimapStyle = { margin: "1rem" };
 
 // Keys pressed in a dialog (the model browser, an image viewer) must not delete what is selected below it.
 const onBeforeDelete = async () => !isModalLayerOpen(document);
@@ -54,6 +65,9 @@ function CanvasGraphComponent({
 }: CanvasGraphProps) {
   const nodes = useWorkflowStore((state) => state.nodes);
   const edges = useWorkflowStore((state) => state.edges);
+  const scale = effectiveUiScale(useSettingsStore((state) => state.uiScale));
+  const makeCanvasNodes = useMemo(() => canvasNodeMaker(scale), [scale]);
+  const canvasNodes = useMemo(() => makeCanvasNodes(nodes), [makeCanvasNodes, nodes]);
   // Only the first viewport is passed; later ones are set on the canvas directly.
   const initialViewport = useRef(useWorkflowStore.getState().viewport).current;
 
@@ -80,16 +94,14 @@ function CanvasGraphComponent({
     [markDirty],
   );
 
-  // Every node and edge stays drawn, in view or not. Drawing only those in
-  // view had the graph canvas work out which they are, and draw its lists
-  // of nodes and edges again, at every step of a pan or zoom, and add and
-  // remove the faces of the nodes crossing the window's edge: with the
-  // whole workflow in view most of a frame. The web view paints only what
-  // is in view either way.
+  // Only the nodes and edges in view are drawn: the rest cost nothing while
+  // the view moves, and a workflow of thousands opens as fast as its view.
+  // The nodes carry their handles, so that the graph canvas needs to draw
+  // none to know where its edges go.
   return (
     <ReactFlow<WorkflowNode, WorkflowEdge>
       ref={ref}
-      nodes={nodes}
+      nodes={canvasNodes}
       edges={edges}
       nodeTypes={canvasNodeTypes}
       edgeTypes={edgeTypes}
@@ -124,14 +136,10 @@ function CanvasGraphComponent({
       // where its delete button is drawn (and below the nodes); raised, it
       // took the press meant for the button.
       elevateEdgesOnSelect={false}
+      onlyRenderVisibleElements
     >
       <Background variant={BackgroundVariant.Dots} gap={24} size={2} color="#3f3f46" />
-      <MiniMap
-        position="bottom-right"
-        style={minimapStyle}
-        nodeColor={minimapNodeColor}
-        maskColor="rgba(0,0,0,0.3)"
-      />
+      <WorkflowMinimap nodeColor={minimapNodeColor} maskColor="rgba(0,0,0,0.3)" />
       <ViewMotionMarker />
     </ReactFlow>
   );

@@ -1,15 +1,20 @@
 import type { WorkflowEdge, WorkflowNode } from "../types";
-import { deepCopy } from "./deepCopy";
 
 export const HISTORY_LIMIT = 50;
 
 export type CanvasSnapshot = { nodes: WorkflowNode[]; edges: WorkflowEdge[] };
 
+/**
+ * The nodes and edges as they are now. The stores never change a node or an
+ * edge in place (a change makes the changed ones anew), so a snapshot holds
+ * the objects themselves: copying a workflow of thousands of nodes at every
+ * step blocked the page for longer than the step took.
+ */
 export function snapshotOf(
   nodes: readonly WorkflowNode[],
   edges: readonly WorkflowEdge[],
 ): CanvasSnapshot {
-  return { nodes: deepCopy([...nodes]), edges: deepCopy([...edges]) };
+  return { nodes: [...nodes], edges: [...edges] };
 }
 
 /** The undo and redo stacks of the canvas; snapshots hold nodes and edges, never the viewport. */

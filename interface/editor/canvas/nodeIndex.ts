@@ -1,4 +1,4 @@
-import type { WorkflowNode } from "../types";
+import type { WorkflowEdge, WorkflowNode } from "../types";
 
 // One index per node list, shared by every reader of that list (each drawn
 // edge looks up its two ends), rebuilt only when the list changes.
@@ -11,4 +11,22 @@ export function findNode(nodes: readonly WorkflowNode[], id: string): WorkflowNo
     indexes.set(nodes, index);
   }
   return index.get(id);
+}
+
+const incoming = new WeakMap<readonly WorkflowEdge[], Map<string, WorkflowEdge[]>>();
+const none: readonly WorkflowEdge[] = [];
+
+/** The edges into a node, in the order of the list; indexed once per edge list like `findNode`. */
+export function edgesInto(edges: readonly WorkflowEdge[], target: string): readonly WorkflowEdge[] {
+  let index = incoming.get(edges);
+  if (!index) {
+    index = new Map();
+    for (const edge of edges) {
+      const into = index.get(edge.target);
+      if (into) into.push(edge);
+      else index.set(edge.target, [edge]);
+    }
+    incoming.set(edges, index);
+  }
+  return index.get(target) ?? none;
 }

@@ -1,5 +1,5 @@
 import type { NodeProps } from "@xyflow/react";
-import { act, fireEvent } from "@testing-library/react";
+import { act, fireEvent, waitFor } from "@testing-library/react";
 import { createElement } from "react";
 import { beforeEach, describe, expect, test, vi } from "vitest";
 import { useProjectStore } from "../projectStore";
@@ -51,12 +51,17 @@ const kinds: WorkflowNodeKind[] = [
   "MediaUploadNode",
 ];
 
-// Ten nodes on a row, each wired into the prompt of the next generator.
+// Ten nodes in the view (1280 x 800 at zoom 1), four a row, each wired
+// into the prompt of the next generator; and one far outside it.
+const FAR = { x: 5000, y: 0 };
+
 function workflow(): { nodes: WorkflowNode[]; edges: WorkflowEdge[] } {
   const nodes: WorkflowNode[] = [];
   for (let i = 0; i < 10; i++) {
-    nodes.push(createCanvasNode(kinds[i % kinds.length]!, { x: i * 300, y: 0 }, 1000 + i, nodes));
+    const position = { x: (i % 4) * 300, y: Math.floor(i / 4) * 300 };
+    nodes.push(createCanvasNode(kinds[i % kinds.length]!, position, 1000 + i, nodes));
   }
+  nodes.push(createCanvasNode("ImageNode", FAR, 2000, nodes));
   const edges = nodes.slice(1).flatMap((target, i): WorkflowEdge[] =>
     target.type === "MediaUploadNode"
       ? []
@@ -105,8 +110,10 @@ describe("one node's change re-renders that node only", () => {
     renders.clear();
     renderCanvasPage();
     await findNodeTitles("Image");
-    // Every node was drawn once the project opened.
-    expect(nodes.filter((node) => !renders.has(node.id))).toEqual([]);
+    // Every node in view was drawn once the project opened, and only those.
+    const far = nodes.at(-1)!.id;
+    expect(nodes.filter((node) => node.id !== far && !renders.has(node.id))).toEqual([]);
+    expect(renders.has(far)).toBe(false);
   });
 
   const changes: [string, (id: string) => void][] = [
@@ -137,6 +144,13 @@ describe("one node's change re-renders that node only", () => {
     expect(store().viewport).toMatchObject({ x: 0, y: -50, zoom: 1 });
     expect([...renders.keys()]).toEqual([]);
     expect(upstreamReads.count).toBe(0);
+  });
+
+  test("a node outside the view is drawn once the view reaches it", async () => {
+    const far = nodes.at(-1)!.id;
+    renders.clear();
+    act(() => store().setViewport({ x: -FAR.x, y: 0, zoom: 1 }));
+    await waitFor(() => expect(renders.has(far)).toBe(true));
   });
 
   test("adding a node draws only the new one", () => {

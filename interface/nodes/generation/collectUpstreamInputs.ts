@@ -1,5 +1,6 @@
 import { nodeOutputSignature, nodeOutputValue } from "../../editor/graph";
 import { readKind } from "../../editor/graph/nodeData";
+import { edgesInto, findNode } from "../../editor/canvas/nodeIndex";
 import type { WorkflowEdge, WorkflowNode } from "../../editor/types";
 import { toWebviewSrc } from "../../media/mediaUrls";
 import type { ModelPort } from "../../models/modelConfig";
@@ -64,9 +65,8 @@ export function collectUpstreamInputs(
 ): UpstreamInputs {
   const byPort: Record<string, UpstreamValue[]> = {};
   const previews: UpstreamPreview[] = [];
-  for (const edge of edges) {
-    if (edge.target !== nodeId) continue;
-    const source = nodes.find((node) => node.id === edge.source);
+  for (const edge of edgesInto(edges, nodeId)) {
+    const source = findNode(nodes, edge.source);
     if (!source) continue;
     const url = nodeOutputValue(source.data);
     if (url === null) continue;

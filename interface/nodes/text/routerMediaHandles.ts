@@ -1,10 +1,12 @@
+import { edgesInto } from "../../editor/canvas/nodeIndex";
 import type { WorkflowEdge } from "../../editor/types";
 import { routerMediaPortKeys } from "./textRunRules";
 
 /** The router media keys that have an edge into the node. */
 export function connectedRouterKeys(nodeId: string, edges: readonly WorkflowEdge[]): string[] {
+  const into = edgesInto(edges, nodeId);
   return routerMediaPortKeys.filter((key) =>
-    edges.some((edge) => edge.target === nodeId && edge.targetHandle === `port:${key}`),
+    into.some((edge) => edge.targetHandle === `port:${key}`),
   );
 }
 
