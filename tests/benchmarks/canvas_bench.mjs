@@ -25,7 +25,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { launchApp, makeHome, plantProjects } from "../e2e/harness.mjs";
+import { centreOf, dragBetween, launchApp, makeHome, plantProjects } from "../e2e/harness.mjs";
 import { buildBareWebview } from "./bareWebview.mjs";
 import { floorSceneScript, launchBareWindow } from "./canvas_floor.mjs";
 
@@ -320,7 +320,7 @@ async function dragPan(driver) {
 }
 
 // The edits measured with BENCH_EDITS set: each from its input (the key
-// pressed, a drag's first step) to the frame that shows it, from the input
+// pressed; a drag's press, then its steps) to the frame that shows it, from the input
 // (a drag's release) to the save badge saying "Saved" again, and the
 // longest frame in between (how long the page was blocked). The node added is moved, deleted, and brought back
 // by undo.
@@ -330,11 +330,12 @@ const watchEditScript = `
   const before = new Set([...document.querySelectorAll(".react-flow__node")].map((n) => n.dataset.id));
   const badge = () => document.querySelector("[data-status]")?.dataset.status;
   const state = (window.__benchEdit = { input: null, shown: null, saved: null, left: false, frames: [] });
-  // A key's press, or a drag's first step, is the input; a drag is saved from its release.
-  const onInput = (event) => { if (state.input === null) state.input = event.timeStamp; };
-  const onRelease = (event) => { state.released = event.timeStamp; };
+  // A key's press, or a drag's press, is the input; a drag is saved from its release.
+  // Synthesised pointer events are stamped on another clock than the frames.
+  const onInput = () => { if (state.input === null) state.input = performance.now(); };
+  const onRelease = () => { state.released = performance.now(); };
   addEventListener("keydown", onInput, true);
-  addEventListener("pointermove", (event) => event.buttons && onInput(event), true);
+  addEventListener("pointerdown", onInput, true);
   addEventListener("pointerup", onRelease, true);
   const frame = (time) => {
     if (state.input !== null) {
@@ -345,7 +346,12 @@ const watchEditScript = `
       else if (state.left && state.saved === null) state.saved = time;
     }
     if (state.saved === null || time - state.saved < 200) requestAnimationFrame(frame);
-    else { removeEventListener("keydown", onInput, true); state.done = true; }
+    else {
+      removeEventListener("keydown", onInput, true);
+      removeEventListener("pointerdown", onInput, true);
+      removeEventListener("pointerup", onRelease, true);
+      state.done = true;
+    }
   };
   requestAnimationFrame(frame);
   return true;`;
@@ -361,6 +367,13 @@ async function measureEdit(driver, shownTest, perform) {
     let longest = 0;
     for (let i = 1; i < during.length; i++) longest = Math.max(longest, during[i] - during[i - 1]);
     const from = state.released ?? state.input;
+    if (verbose) {
+      const long = [];
+      for (let i = 1; i < during.length; i++) {
+        if (during[i] - during[i - 1] > 34) long.push(`${(during[i - 1] - state.input).toFixed(0)}+${(during[i] - during[i - 1]).toFixed(0)}`);
+      }
+      console.error("long frames (start after the input + length, ms):", long.join(" "));
+    }
     return { shown: state.shown - state.input, saved: state.saved - from, longestFrame: longest };
   }
   throw new Error("the edit was not saved within 10 s");
@@ -376,14 +389,13 @@ async function measureEdits(driver) {
   const css = `.react-flow__node[data-id="${id}"]`;
   // Selected, the node shows its header, by which it is moved.
   await driver.findElement(By.css(`${css} [data-node-body]`)).click();
-  const header = await driver.wait(until.elementLocated(By.css(`${css} [data-node-header]`)), 5000);
+  const title = await driver.wait(until.elementLocated(By.css(`${css} [data-node-header] [data-node-title]`)), 5000);
   await driver.sleep(500);
+  const from = await centreOf(driver, title);
   const moved = `return document.querySelector('${css}').style.transform !== ${JSON.stringify(
     await driver.executeScript(`return document.querySelector('${css}').style.transform;`),
   )};`;
-  const move = await measureEdit(driver, moved, () =>
-    driver.actions().move({ origin: header }).press().move({ origin: Origin.POINTER, x: 40, y: 30, duration: 100 }).release().perform(),
-  );
+  const move = await measureEdit(driver, moved, () => dragBetween(driver, from, { x: from.x + 40, y: from.y + 30 }));
   const gone = `return document.querySelector('${css}') === null;`;
   const remove = await measureEdit(driver, gone, () => driver.actions().sendKeys(Key.DELETE).perform());
   const back = `return document.querySelector('${css}') !== null;`;

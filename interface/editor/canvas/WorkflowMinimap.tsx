@@ -38,7 +38,9 @@ function minimapNodes(
 
 /** Paints the nodes onto the minimap's canvas, the frame fitted into it as an SVG view box would be. */
 function paint(canvas: HTMLCanvasElement, nodes: readonly MinimapNode[], frame: Box) {
-  const context = canvas.getContext("2d");
+  // Kept in memory and painted on the CPU: without a GPU, a canvas drawn
+  // through GL costs the software renderer far more than its few fills.
+  const context = canvas.getContext("2d", { willReadFrequently: true });
   if (!context) return;
   const ratio = window.devicePixelRatio || 1;
   const pixelWidth = Math.round(MINIMAP_WIDTH * ratio);
