@@ -30,3 +30,15 @@ export function edgesInto(edges: readonly WorkflowEdge[], target: string): reado
   }
   return index.get(target) ?? none;
 }
+
+const firstSelected = new WeakMap<readonly WorkflowNode[], WorkflowNode | null>();
+
+/** The first selected node of a list, looked for once per list. */
+export function firstSelectedNode(nodes: readonly WorkflowNode[]): WorkflowNode | undefined {
+  let found = firstSelected.get(nodes);
+  if (found === undefined) {
+    found = nodes.find((node) => node.selected) ?? null;
+    firstSelected.set(nodes, found);
+  }
+  return found ?? undefined;
+}

@@ -146,6 +146,27 @@ describe("one node's change re-renders that node only", () => {
     expect(upstreamReads.count).toBe(0);
   });
 
+  test("the view moving reads no node of the workflow's list", async () => {
+    // The list the store holds, counting every read of one of its nodes.
+    const reads = { count: 0 };
+    const counted = new Proxy([...store().nodes], {
+      get(target, key, receiver) {
+        if (typeof key === "string" && /^\d+$/.test(key)) reads.count++;
+        return Reflect.get(target, key, receiver);
+      },
+    });
+    act(() => store().setNodes(() => counted));
+    await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    reads.count = 0;
+    const pane = document.querySelector(".react-flow__pane")!;
+    for (let step = 0; step < 5; step++) {
+      fireEvent.wheel(pane, { deltaY: 10 });
+      await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    }
+    expect(store().viewport.y).toBe(-50);
+    expect(reads.count).toBe(0);
+  });
+
   test("a node outside the view is drawn once the view reaches it", async () => {
     const far = nodes.at(-1)!.id;
     renders.clear();

@@ -3,7 +3,8 @@ import { memo, useCallback, useEffect, type ReactNode } from "react";
 import { Button } from "../../app/ui/button";
 import { icons } from "../../app/ui/icons";
 import { isModelRef } from "../../editor/graph/nodeModelConfig";
-import type { GenerationNodeData, WorkflowNode } from "../../editor/types";
+import { firstSelectedNode } from "../../editor/canvas/nodeIndex";
+import type { GenerationNodeData } from "../../editor/types";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { useVoiceLibraryStore } from "../../gallery/voiceLibraryStore";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
@@ -36,17 +37,15 @@ import { VoicePicker } from "./VoicePicker";
 const BookIcon = icons["book-open"];
 const LoaderIcon = icons["loader-circle"];
 
-function firstSelected(nodes: WorkflowNode[]): WorkflowNode | undefined {
-  return nodes.find((node) => node.selected);
-}
-
 /**
  * The model parameters of the first selected node, when that is a
  * generation node: a card floating over the canvas's top right.
  */
 export function ParametersPanel() {
-  const nodeId = useWorkflowStore((s) => firstSelected(s.nodes)?.id);
-  const data = useWorkflowStore((s) => firstSelected(s.nodes)?.data);
+  // Read at every change of the store, the view's at every frame of a pan:
+  // looked for once per node list.
+  const nodeId = useWorkflowStore((s) => firstSelectedNode(s.nodes)?.id);
+  const data = useWorkflowStore((s) => firstSelectedNode(s.nodes)?.data);
   const refreshVoices = useVoiceLibraryStore((s) => s.refresh);
 
   // The voice picker's list, loaded once for the canvas.
