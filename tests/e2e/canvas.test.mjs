@@ -781,6 +781,32 @@ test("edges take their port type's colour, wider when selected; every fit leaves
     );
   assert.deepEqual(await edgeLooks(driver), looks(false));
 
+  // Each edge runs from its source's output handle to its target's input
+  // handle as the faces draw them: the canvas places edges by the handles
+  // the nodes carry, which stand for those of a node not drawn yet.
+  const stored = await storedRecord(driver, "Colours");
+  const misplaced = await driver.executeScript(
+    `const [edges, view] = arguments;
+     const pane = document.querySelector(".react-flow").getBoundingClientRect();
+     const onScreen = (p) => ({ x: pane.left + view.x + p.x * view.zoom, y: pane.top + view.y + p.y * view.zoom });
+     const handle = (node, css, side) => {
+       const r = document.querySelector('.react-flow__node[data-id="' + node + '"] ' + css).getBoundingClientRect();
+       return { x: side === "right" ? r.right : r.left, y: r.top + r.height / 2 };
+     };
+     const apart = (a, b) => Math.hypot(a.x - b.x, a.y - b.y);
+     return edges.flatMap((edge) => {
+       const path = document.getElementById(edge.id);
+       const start = onScreen(path.getPointAtLength(0));
+       const end = onScreen(path.getPointAtLength(path.getTotalLength()));
+       const from = handle(edge.source, ".react-flow__handle.source", "right");
+       const to = handle(edge.target, '.react-flow__handle[data-handleid="' + edge.targetHandle + '"]', "left");
+       return apart(start, from) > 1.5 || apart(end, to) > 1.5 ? [{ id: edge.id, start, from, end, to }] : [];
+     });`,
+    stored.edges,
+    await shownViewport(driver),
+  );
+  assert.deepEqual(misplaced, []);
+
   // The page, the graph canvas and its minimap on the app's background; the dots as they were.
   assert.deepEqual(
     await driver.executeScript(`
