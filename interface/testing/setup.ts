@@ -33,7 +33,8 @@ for (const [name, size] of [
   });
 }
 // No 2D drawing in jsdom: the minimap paints nothing.
-HTMLCanvasElement.prototype.getContext = (() => null) as typeof HTMLCanvasElement.prototype.getContext;
+HTMLCanvasElement.prototype.getContext = (() =>
+  null) as typeof HTMLCanvasElement.prototype.getContext;
 
 // Under load a render awaited with findBy or waitFor can take longer than
 // the library's 1 s default.
