@@ -1,7 +1,6 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { renderCanvasPage } from "../../testing/renderCanvasPage";
-import { useProjectStore } from "../projectStore";
+import { activateProject, renderCanvasPage } from "../../testing/renderCanvasPage";
 import type { WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { maskPath, minimapFrame, viewBox } from "./minimapGeometry";
@@ -45,21 +44,7 @@ describe("the minimap", () => {
       // Far outside the view, not drawn on the canvas, still on the minimap.
       createCanvasNode("VideoNode", { x: 8000, y: 6000 }, 3, []),
     ];
-    useWorkflowStore.getState().loadWorkflow("none", "Untitled Workflow", [], []);
-    useProjectStore.setState({
-      projects: [
-        {
-          id: "p1",
-          name: "Plan",
-          createdAt: 1,
-          lastModified: 2,
-          nodes,
-          edges: [],
-          viewport: { x: 0, y: 0, zoom: 1 },
-        },
-      ],
-      activeProjectId: "p1",
-    });
+    activateProject(nodes);
     renderCanvasPage();
     await screen.findByRole("img", { name: "Mini Map" });
     await waitFor(() => expect(painted.paints).toBeGreaterThan(0));

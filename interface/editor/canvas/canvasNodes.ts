@@ -18,9 +18,9 @@ export type CanvasNode = WorkflowNode & { handles: NodeHandle[] };
 /**
  * The handles of a node, where its face places them: its inputs down its
  * left edge, its output in the middle of its right edge. `scale` is the
- * interface scale (px a rem, over 16). The canvas draws only the nodes in
- * view, and the edges of a node it has not drawn yet start and end at
- * these; once drawn, its handles are measured.
+ * interface scale (px a rem, over 16). The graph canvas places every edge
+ * by these, of nodes it has not drawn too; once a node is drawn its
+ * measured size places its output exactly.
  */
 export function nodeHandles(node: WorkflowNode, scale: number): NodeHandle[] {
   const size = HANDLE_SIZE_PX * scale;

@@ -2,11 +2,10 @@ import type { NodeProps } from "@xyflow/react";
 import { act, fireEvent, waitFor } from "@testing-library/react";
 import { createElement } from "react";
 import { beforeEach, describe, expect, test, vi } from "vitest";
-import { useProjectStore } from "../projectStore";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
-import { renderCanvasPage } from "../../testing/renderCanvasPage";
+import { activateProject, renderCanvasPage } from "../../testing/renderCanvasPage";
 import { findNodeTitles } from "../../testing/renderOnGraph";
 
 // Renders of each node's component, by node id. Every registered component is
@@ -92,21 +91,7 @@ describe("one node's change re-renders that node only", () => {
     localStorage.clear();
     ({ nodes } = workflow());
     const { edges } = workflow();
-    useWorkflowStore.getState().loadWorkflow("none", "Untitled Workflow", [], []);
-    useProjectStore.setState({
-      projects: [
-        {
-          id: "p1",
-          name: "Plan",
-          createdAt: 1,
-          lastModified: 2,
-          nodes,
-          edges,
-          viewport: { x: 0, y: 0, zoom: 1 },
-        },
-      ],
-      activeProjectId: "p1",
-    });
+    activateProject(nodes, edges);
     renders.clear();
     renderCanvasPage();
     await findNodeTitles("Image");
