@@ -153,14 +153,15 @@ async function importFalModel(kind, query, endpointId) {
   await driver.wait(() => registry.searches().some((r) => r.query.q === query), 10000, "no search was made");
   await driver.wait(
     async () => {
-      const cards = await driver.findElements(By.xpath(`//*[@role='dialog']//button[.//span[.='${endpointId}']]`));
-      const all = await driver.findElements(By.css("[role='dialog'] button span.truncate"));
-      if (all.length !== 1 || !cards[0]) return false;
       try {
+        const cards = await driver.findElements(By.xpath(`//*[@role='dialog']//button[.//span[.='${endpointId}']]`));
+        const all = await driver.findElements(By.css("[role='dialog'] button span.truncate"));
+        if (all.length !== 1 || !cards[0]) return false;
         await cards[0].click();
         return true;
       } catch (error) {
-        // Drawn again between the look and the click (the answer arriving): look again.
+        // Drawn again while it was looked at or before the click (the answer
+        // arriving): look again.
         if (error.name === "StaleElementReferenceError") return false;
         throw error;
       }
