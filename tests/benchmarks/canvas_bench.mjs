@@ -152,7 +152,9 @@ async function seed(driver, home, workflow) {
 }
 
 // Clicks the project's card and watches every animation frame until the
-// number of drawn (measured, so visible) nodes has not changed for a second.
+// number of nodes drawn (measured, so visible) in the window has not changed
+// for a second; the nodes drawn ahead of the view, out of the window, do not
+// count.
 // The time is taken at the frame after the one that first showed the final
 // count, that is once that count has been painted.
 const openScript = `
@@ -160,7 +162,11 @@ const openScript = `
   const card = [...document.querySelectorAll("article button")].find((b) => b.textContent.trim() === name);
   const shown = () => {
     let count = 0;
-    for (const node of document.querySelectorAll(".react-flow__node")) if (node.style.visibility === "visible") count++;
+    for (const node of document.querySelectorAll(".react-flow__node")) {
+      if (node.style.visibility !== "visible") continue;
+      const box = node.getBoundingClientRect();
+      if (box.right > 0 && box.left < innerWidth && box.bottom > 0 && box.top < innerHeight) count++;
+    }
     return count;
   };
   const started = performance.now();
@@ -512,7 +518,7 @@ function report(name, results) {
   const opened = results.map((r) => r.open);
   console.log(
     `open from the home page to all visible nodes drawn: ${median(opened.map((o) => o.ms)).toFixed(0)} ms ` +
-      `(${median(opened.map((o) => o.nodes))} nodes, ${median(opened.map((o) => o.edges))} edges drawn; ` +
+      `(${median(opened.map((o) => o.nodes))} nodes in the window, ${median(opened.map((o) => o.edges))} edges drawn; ` +
       `runs: ${opened.map((o) => o.ms.toFixed(0)).join(", ")}); ` +
       `web process resident ${median(opened.map((o) => o.residentMiB)).toFixed(0)} MiB`,
   );

@@ -26,6 +26,7 @@ import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { canvasNodeMaker } from "./canvasNodes";
 import { canvasNodeTypes } from "./canvasNodeTypes";
+import { useDrawnElements } from "./useDrawnElements";
 import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
 import { fitViewOptions } from "./fitViewOptions";
 import { minimapNodeColor } from "./portTypeColors";
@@ -68,6 +69,7 @@ function CanvasGraphComponent({
   const scale = effectiveUiScale(useSettingsStore((state) => state.uiScale));
   const makeCanvasNodes = useMemo(() => canvasNodeMaker(scale), [scale]);
   const canvasNodes = useMemo(() => makeCanvasNodes(nodes), [makeCanvasNodes, nodes]);
+  const drawn = useDrawnElements(canvasNodes, edges);
   // Only the first viewport is passed; later ones are set on the canvas directly.
   const initialViewport = useRef(useWorkflowStore.getState().viewport).current;
 
@@ -94,15 +96,17 @@ function CanvasGraphComponent({
     [markDirty],
   );
 
-  // Only the nodes and edges in view are drawn: the rest cost nothing while
-  // the view moves, and a workflow of thousands opens as fast as its view.
+  // Only the nodes and edges in and near the view are drawn: the rest are
+  // handed over hidden, cost nothing while the view moves, and a workflow of
+  // thousands opens as fast as its view. The graph canvas's own culling is
+  // off: it goes through every node and edge at every frame of the view.
   // The nodes carry their handles, so that the graph canvas needs to draw
   // none to know where its edges go.
   return (
     <ReactFlow<WorkflowNode, WorkflowEdge>
       ref={ref}
-      nodes={canvasNodes}
-      edges={edges}
+      nodes={drawn.nodes}
+      edges={drawn.edges}
       nodeTypes={canvasNodeTypes}
       edgeTypes={edgeTypes}
       defaultEdgeOptions={defaultEdgeOptions}
@@ -136,7 +140,6 @@ function CanvasGraphComponent({
       // where its delete button is drawn (and below the nodes); raised, it
       // took the press meant for the button.
       elevateEdgesOnSelect={false}
-      onlyRenderVisibleElements
     >
       <Background variant={BackgroundVariant.Dots} gap={24} size={2} color="#3f3f46" />
       <WorkflowMinimap nodeColor={minimapNodeColor} maskColor="rgba(0,0,0,0.3)" />

@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { activateProject, renderCanvasPage } from "../../testing/renderCanvasPage";
 import type { WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
-import { maskPath, minimapFrame, viewBox } from "./minimapGeometry";
+import { maskPath, minimapFrame } from "./minimapGeometry";
+import { viewBox } from "./viewGeometry";
 import { createCanvasNode } from "./nodeFactory";
 
 // The minimap's canvas, recorded: each paint starts with a clearRect, and

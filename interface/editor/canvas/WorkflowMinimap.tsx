@@ -8,10 +8,9 @@ import {
   maskPath,
   minimapFrame,
   sameBox,
-  viewBox,
-  type Box,
   type MinimapNode,
 } from "./minimapGeometry";
+import { viewBox, type Box } from "./viewGeometry";
 
 const NODE_CORNER_RADIUS = 5;
 
@@ -25,8 +24,8 @@ function minimapNodes(
   color: WorkflowMinimapProps["nodeColor"],
 ) {
   const boxes: MinimapNode[] = [];
+  // Every node, those not drawn (handed to the graph canvas hidden) too.
   for (const node of lookup) {
-    if (node.hidden) continue;
     const width = node.measured?.width ?? node.width ?? node.initialWidth;
     const height = node.measured?.height ?? node.height ?? node.initialHeight;
     if (width === undefined || height === undefined) continue;

@@ -9,4 +9,8 @@
  */
 export const FIT_VIEW_MARGIN_SHARE = (1 - 1 / 1.2) / 2;
 
-export const fitViewOptions = { padding: `${FIT_VIEW_MARGIN_SHARE * 100}%` } as const;
+// Nodes away from the view are handed to the graph canvas hidden; a fit takes them in.
+export const fitViewOptions = {
+  padding: `${FIT_VIEW_MARGIN_SHARE * 100}%`,
+  includeHiddenNodes: true,
+} as const;

@@ -1,4 +1,4 @@
-export type Box = { x: number; y: number; width: number; height: number };
+import type { Box } from "./viewGeometry";
 
 /** One node as the minimap draws it: its box on the canvas and its colour. */
 export type MinimapNode = Box & { color: string };
@@ -7,15 +7,6 @@ export const MINIMAP_WIDTH = 200;
 export const MINIMAP_HEIGHT = 150;
 /** The margin around what the minimap shows, in minimap pixels. */
 const MARGIN_PX = 5;
-
-/** The part of the canvas in the window, in canvas coordinates. */
-export function viewBox(
-  [tx, ty, zoom]: readonly [number, number, number],
-  width: number,
-  height: number,
-): Box {
-  return { x: -tx / zoom, y: -ty / zoom, width: width / zoom, height: height / zoom };
-}
 
 export function boundsOf(boxes: readonly Box[]): Box | null {
   if (boxes.length === 0) return null;

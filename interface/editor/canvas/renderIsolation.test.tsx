@@ -80,6 +80,8 @@ function workflow(): { nodes: WorkflowNode[]; edges: WorkflowEdge[] } {
 
 const store = () => useWorkflowStore.getState();
 
+const drawnNode = (id: string) => document.querySelector(`.react-flow__node[data-id="${id}"]`);
+
 function mapNode(id: string, change: (node: WorkflowNode) => WorkflowNode) {
   store().setNodes((nodes) => nodes.map((node) => (node.id === id ? change(node) : node)));
 }
@@ -95,10 +97,12 @@ describe("one node's change re-renders that node only", () => {
     renders.clear();
     renderCanvasPage();
     await findNodeTitles("Image");
-    // Every node in view was drawn once the project opened, and only those.
+    // The first view is fitted to every node; the view on the ten alone
+    // draws them and no longer the far one.
+    act(() => store().setViewport({ x: 0, y: 0, zoom: 1 }));
+    await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
     const far = nodes.at(-1)!.id;
-    expect(nodes.filter((node) => node.id !== far && !renders.has(node.id))).toEqual([]);
-    expect(renders.has(far)).toBe(false);
+    expect(nodes.filter((node) => !drawnNode(node.id)).map((node) => node.id)).toEqual([far]);
   });
 
   const changes: [string, (id: string) => void][] = [
@@ -157,6 +161,7 @@ describe("one node's change re-renders that node only", () => {
     renders.clear();
     act(() => store().setViewport({ x: -FAR.x, y: 0, zoom: 1 }));
     await waitFor(() => expect(renders.has(far)).toBe(true));
+    expect(drawnNode(far)).not.toBeNull();
   });
 
   test("adding a node draws only the new one", () => {

@@ -1,0 +1,61 @@
+import { useReactFlowStoreApi } from "@xyflow/react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import type { WorkflowEdge } from "../types";
+import type { CanvasNode } from "./canvasNodes";
+import {
+  DRAWN_AHEAD_PER_PASS,
+  drawnElements,
+  viewMovedFar,
+  type DrawnElements,
+} from "./drawnElements";
+import { viewBox, type Box } from "./viewGeometry";
+
+type ViewState = { transform: [number, number, number]; width: number; height: number };
+
+// Until the graph canvas has measured itself it fills the window, near enough
+// to draw what the first frame shows.
+function viewOf({ transform, width, height }: ViewState): Box {
+  return viewBox(transform, width || window.innerWidth, height || window.innerHeight);
+}
+
+/**
+ * The workflow's nodes and edges for the graph canvas, those away from the
+ * view hidden. Worked out again when the workflow changes, the view has
+ * moved by a step (the frames of a pan or zoom in between do nothing here)
+ * and at each frame while the margin ahead of the view is still being drawn.
+ */
+export function useDrawnElements(
+  nodes: readonly CanvasNode[],
+  edges: readonly WorkflowEdge[],
+): DrawnElements {
+  const { viewportStore } = useReactFlowStoreApi();
+  const [view, setView] = useState(() => viewOf(viewportStore.getState()));
+  const viewRef = useRef(view);
+
+  useEffect(() => {
+    const follow = (state: ViewState) => {
+      const next = viewOf(state);
+      if (!viewMovedFar(viewRef.current, next)) return;
+      viewRef.current = next;
+      setView(next);
+    };
+    follow(viewportStore.getState());
+    return viewportStore.subscribe(follow);
+  }, [viewportStore]);
+
+  // The margin ahead of the view is drawn a few nodes a frame.
+  const [pass, setPass] = useState(0);
+  const previous = useRef<DrawnElements | undefined>(undefined);
+  const drawn = useMemo(
+    () => drawnElements(nodes, edges, view, previous.current, DRAWN_AHEAD_PER_PASS),
+    // `pass` is read by nothing: a new one asks for the next pass.
+    [nodes, edges, view, pass],
+  );
+  useEffect(() => {
+    previous.current = drawn;
+    if (drawn.settled) return;
+    const frame = requestAnimationFrame(() => setPass((count) => count + 1));
+    return () => cancelAnimationFrame(frame);
+  }, [drawn]);
+  return drawn;
+}
