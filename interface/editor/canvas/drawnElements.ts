@@ -58,22 +58,12 @@ export function grownBox(box: Box, share: number): Box {
   return { x: box.x - dx, y: box.y - dy, width: box.width + 2 * dx, height: box.height + 2 * dy };
 }
 
-/** Where a node lies on the canvas: its measured size, or the size it is taken to have until drawn. */
-export function nodeBox(node: CanvasNode): Box {
-  return {
-    x: node.position.x,
-    y: node.position.y,
-    width: node.measured?.width ?? node.initialWidth ?? 0,
-    height: node.measured?.height ?? node.initialHeight ?? 0,
-  };
-}
-
 // What a pass reads of each node and edge, kept in flat arrays in the lists'
 // order and made once per list: the passes of a pan over a workflow of
 // thousands allocate nothing a node.
 type Layout = {
   nodes: readonly CanvasNode[];
-  /** Left, top, right and bottom of each node. */
+  /** Left, top, right and bottom of each node: its measured size, or the one it is taken to have until drawn. */
   sides: Float64Array;
   indexOf: ReadonlyMap<string, number>;
 };
@@ -98,11 +88,11 @@ function layoutOf(nodes: readonly CanvasNode[], previous: Layout | undefined): L
   if (layout) return layout;
   const sides = new Float64Array(nodes.length * 4);
   nodes.forEach((node, i) => {
-    const box = nodeBox(node);
-    sides[i * 4] = box.x;
-    sides[i * 4 + 1] = box.y;
-    sides[i * 4 + 2] = box.x + box.width;
-    sides[i * 4 + 3] = box.y + box.height;
+    const { x, y } = node.position;
+    sides[i * 4] = x;
+    sides[i * 4 + 1] = y;
+    sides[i * 4 + 2] = x + (node.measured?.width ?? node.initialWidth ?? 0);
+    sides[i * 4 + 3] = y + (node.measured?.height ?? node.initialHeight ?? 0);
   });
   // A node moved or changed leaves the others where they were in the list.
   const indexOf =

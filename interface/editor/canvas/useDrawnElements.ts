@@ -28,7 +28,7 @@ export function useDrawnElements(
   nodes: readonly CanvasNode[],
   edges: readonly WorkflowEdge[],
 ): DrawnElements {
-  const { viewportStore } = useReactFlowStoreApi();
+  const { optionsStore, viewportStore } = useReactFlowStoreApi();
   const [view, setView] = useState(() => viewOf(viewportStore.getState()));
   const viewRef = useRef(view);
 
@@ -43,19 +43,35 @@ export function useDrawnElements(
     return viewportStore.subscribe(follow);
   }, [viewportStore]);
 
-  // The margin ahead of the view is drawn a few nodes a frame.
+  // The margin ahead of the view is drawn a few nodes a frame, once the
+  // first fit is done: that fit waits for every drawn node to be measured.
   const [pass, setPass] = useState(0);
   const previous = useRef<DrawnElements | undefined>(undefined);
   const drawn = useMemo(
-    () => drawnElements(nodes, edges, view, previous.current, DRAWN_AHEAD_PER_PASS),
+    () => {
+      const fitPending = optionsStore.getState().fitViewQueued;
+      return drawnElements(
+        nodes,
+        edges,
+        view,
+        previous.current,
+        fitPending ? 0 : DRAWN_AHEAD_PER_PASS,
+      );
+    },
     // `pass` is read by nothing: a new one asks for the next pass.
-    [nodes, edges, view, pass],
+    [nodes, edges, view, pass, optionsStore],
   );
   useEffect(() => {
     previous.current = drawn;
     if (drawn.settled) return;
-    const frame = requestAnimationFrame(() => setPass((count) => count + 1));
+    const next = () => setPass((count) => count + 1);
+    if (optionsStore.getState().fitViewQueued) {
+      return optionsStore.subscribe((state) => {
+        if (!state.fitViewQueued) next();
+      });
+    }
+    const frame = requestAnimationFrame(next);
     return () => cancelAnimationFrame(frame);
-  }, [drawn]);
+  }, [drawn, optionsStore]);
   return drawn;
 }
