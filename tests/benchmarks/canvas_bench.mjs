@@ -1,7 +1,8 @@
 // Canvas benchmark: a workflow of 300 nodes and 400 edges (BENCH_NODES sets
 // the node count, the edges a third more) in the real app.
 // Measures the time from opening it on the home page to the frame in which
-// all its visible nodes are drawn, then the frame times while the view is
+// all the nodes in the window are drawn (those drawn ahead of the view, out
+// of the window, do not count), then the frame times while the view is
 // panned with the wheel, zoomed with Ctrl+wheel and dragged in pan mode;
 // once with the whole workflow in view and once at about 100 % zoom.
 //

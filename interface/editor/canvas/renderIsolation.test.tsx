@@ -164,6 +164,17 @@ describe("one node's change re-renders that node only", () => {
     expect(drawnNode(far)).not.toBeNull();
   });
 
+  test("a selection out of view is deleted with the rest, its edges too", async () => {
+    const far = nodes.at(-1)!.id;
+    act(() => store().setNodes((list) => list.map((n) => ({ ...n, selected: n.id === far }))));
+    await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    expect(drawnNode(far)).toBeNull();
+    fireEvent.keyDown(document.body, { key: "Delete", code: "Delete" });
+    await waitFor(() => expect(store().nodes.map((n) => n.id)).not.toContain(far));
+    expect(store().nodes).toHaveLength(nodes.length - 1);
+    expect(store().edges.filter((e) => e.source === far || e.target === far)).toEqual([]);
+  });
+
   test("adding a node draws only the new one", () => {
     renders.clear();
     const added = createCanvasNode("TextNode", { x: 0, y: 600 }, 5000, nodes);
