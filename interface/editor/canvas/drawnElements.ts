@@ -34,9 +34,9 @@ export const DRAWN_AHEAD_PER_PASS = 12;
 /**
  * The nodes and edges as the graph canvas gets them: every one of the
  * workflow, those not drawn marked hidden (an edge is drawn between hidden
- * nodes as well). Hidden ones stay in the graph
- * canvas's lists, so that a fit, a drag or a delete of a selection reaches
- * them as before; they cost no face and no work while the view moves.
+ * nodes as well). Hidden ones stay in the graph canvas's lists, so that a
+ * fit, a drag or a delete of a selection reaches them as before; they cost
+ * no face and no work while the view moves.
  */
 export type DrawnElements = {
   nodes: CanvasNode[];
