@@ -172,14 +172,17 @@ const openScript = `
   };
   const started = performance.now();
   let count = 0, since = null, painted = null;
-  const counts = [];
+  const counts = [], longFrames = [];
+  let last = started;
   const frame = () => {
     const now = performance.now();
+    if (now - last > 40) longFrames.push([Math.round(last - started), Math.round(now - last)]);
+    last = now;
     const current = shown();
     if (current !== count) { count = current; since = now; painted = null; counts.push([Math.round(now - started), current]); }
     else if (since !== null && painted === null) painted = now;
     if (count > 0 && painted !== null && now - since > 1000) {
-      done({ ms: painted - started, nodes: count, edges: document.querySelectorAll(".react-flow__edge").length, counts });
+      done({ ms: painted - started, nodes: count, edges: document.querySelectorAll(".react-flow__edge").length, counts, longFrames });
     } else if (now - started > 60000) done({ error: "nodes never settled", nodes: count });
     else requestAnimationFrame(frame);
   };
