@@ -7,21 +7,21 @@ import type { Box } from "./viewGeometry";
  * of the view's width (left and right) and height (top and bottom): a pan
  * or zoom finds the faces it brings into view already drawn.
  */
-export const DRAW_AHEAD_SHARE = 0.25;
+const DRAW_AHEAD_SHARE = 0.25;
 
 /**
  * How far around the view a drawn node stays drawn: panning to and fro, or
  * zooming out (by up to 2.5 times) and back in, draws the faces at the
  * view's edge once, not at every crossing.
  */
-export const KEEP_DRAWN_SHARE = 1.5;
+const KEEP_DRAWN_SHARE = 1.5;
 
 /**
  * How far a side of the view moves, as a share of its width or height,
  * before what is drawn is worked out again. Well under the margin drawn
  * ahead, so that no node comes into view undrawn between two passes.
  */
-export const REDRAW_STEP_SHARE = 0.1;
+const REDRAW_STEP_SHARE = 0.1;
 
 /**
  * How many nodes of the margin ahead (out of the view itself) a pass draws
@@ -52,7 +52,7 @@ export type DrawnElements = {
   settled: boolean;
 };
 
-export function grownBox(box: Box, share: number): Box {
+function grownBox(box: Box, share: number): Box {
   const dx = box.width * share;
   const dy = box.height * share;
   return { x: box.x - dx, y: box.y - dy, width: box.width + 2 * dx, height: box.height + 2 * dy };
@@ -184,16 +184,9 @@ export function drawnElements(
 ): DrawnElements {
   const ahead = grownBox(view, DRAW_AHEAD_SHARE);
   const kept = grownBox(view, KEEP_DRAWN_SHARE);
-  const inAhead = (left: number, top: number, right: number, bottom: number) =>
-    left <= ahead.x + ahead.width &&
-    ahead.x <= right &&
-    top <= ahead.y + ahead.height &&
-    ahead.y <= bottom;
-  const inKept = (left: number, top: number, right: number, bottom: number) =>
-    left <= kept.x + kept.width &&
-    kept.x <= right &&
-    top <= kept.y + kept.height &&
-    kept.y <= bottom;
+  // Whether a box, by its sides, meets one of those.
+  const meets = (box: Box, left: number, top: number, right: number, bottom: number) =>
+    left <= box.x + box.width && box.x <= right && top <= box.y + box.height && box.y <= bottom;
 
   const previousLayout = previous && layouts.get(previous.from.nodes);
   const layout = layoutOf(nodes, previousLayout);
@@ -211,19 +204,14 @@ export function drawnElements(
     const top = sides[i * 4 + 1]!;
     const right = sides[i * 4 + 2]!;
     const bottom = sides[i * 4 + 3]!;
-    const inView =
-      left <= view.x + view.width &&
-      view.x <= right &&
-      top <= view.y + view.height &&
-      view.y <= bottom;
-    if (inView) nodeFlags[i] = 1;
-    else if (inAhead(left, top, right, bottom)) {
+    if (meets(view, left, top, right, bottom)) nodeFlags[i] = 1;
+    else if (meets(ahead, left, top, right, bottom)) {
       if (wasDrawn(i)) nodeFlags[i] = 1;
       else if (drawnAhead < aheadLimit) {
         nodeFlags[i] = 1;
         drawnAhead++;
       } else deferred++;
-    } else if (inKept(left, top, right, bottom) && wasDrawn(i)) nodeFlags[i] = 1;
+    } else if (meets(kept, left, top, right, bottom) && wasDrawn(i)) nodeFlags[i] = 1;
   }
   // An edge is drawn where it passes through the margins, its ends drawn or
   // not: the graph canvas places it by the handles every node carries.
@@ -243,9 +231,9 @@ export function drawnElements(
     const right = Math.max(sides[source * 4 + 2]!, sides[target * 4 + 2]!);
     const bottom = Math.max(sides[source * 4 + 3]!, sides[target * 4 + 3]!);
     if (
-      inAhead(left, top, right, bottom) ||
+      meets(ahead, left, top, right, bottom) ||
       (previous &&
-        inKept(left, top, right, bottom) &&
+        meets(kept, left, top, right, bottom) &&
         (edgesInOrder && previous.from.edges[i]!.id === edges[i]!.id
           ? previous.edgeFlags[i] === 1
           : previous.drawnEdgeIds.has(edges[i]!.id)))
