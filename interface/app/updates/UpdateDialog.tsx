@@ -67,16 +67,18 @@ export function UpdateDialog({
             <p className="mb-2 text-xs font-medium tracking-wide text-text-muted uppercase">
               What's new
             </p>
-            <ul className="list-disc space-y-1 pl-5 text-sm text-text-body">
+            <ul className="list-disc pl-5 text-sm text-text-body">
               {notes.map((line, index) => (
-                <li key={index}>{line}</li>
+                <li key={index} className="mt-1 first:mt-0">
+                  {line}
+                </li>
               ))}
             </ul>
           </div>
         )}
 
         {isDownloading && (
-          <div className="space-y-2">
+          <div className="flex flex-col gap-2">
             <div
               role="progressbar"
               aria-valuemin={0}

@@ -113,7 +113,7 @@ export function WorkflowCard({
     return (
       <article
         {...cardProps}
-        className="group flex cursor-pointer items-center gap-3 px-4 py-2.5 transition-colors hover:bg-surface has-[[data-workflow-open]:focus-visible]:bg-surface"
+        className="group flex cursor-pointer items-center gap-3 border-b border-border px-4 py-2.5 transition-colors last:border-b-0 hover:bg-surface has-[[data-workflow-open]:focus-visible]:bg-surface"
       >
         <div className="flex size-7 shrink-0 items-center justify-center rounded-md bg-surface">
           <BranchIcon className="size-3.5 text-text-muted" />

@@ -19,9 +19,7 @@ export function WorkflowList({ workflows, viewMode, ...actions }: WorkflowListPr
   ));
   if (viewMode === "list") {
     return (
-      <div className="flex flex-col divide-y divide-border overflow-hidden rounded-xl border border-border">
-        {cards}
-      </div>
+      <div className="flex flex-col overflow-hidden rounded-xl border border-border">{cards}</div>
     );
   }
   return (
