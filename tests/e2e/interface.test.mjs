@@ -70,6 +70,37 @@ test("every chunk of the built interface is served by the app scheme", async () 
   }
 });
 
+// A rule whose last part is a bare position test, such as Tailwind's
+// `:where(.space-y-2 > :not(:last-child))`, is tried on every element, and
+// makes the web view restyle a whole subtree when an element is appended
+// after it: a toaster, dialog or menu added after the page restyled all of
+// it (a third of a second on an open workflow of 1,000 nodes).
+test("no style rule of the page tests the position of any element whatever", async () => {
+  const home = makeHome();
+  const app = await launchApp(home);
+  try {
+    const selectors = await app.driver.executeScript(`
+      const selectors = [];
+      const walk = (rules) => {
+        for (const rule of rules) {
+          if (rule.selectorText) selectors.push(rule.selectorText);
+          if (rule.cssRules) walk(rule.cssRules);
+        }
+      };
+      for (const sheet of document.styleSheets) walk(sheet.cssRules);
+      return selectors;`);
+    assert.ok(selectors.length > 500, `the page's rules were read (${selectors.length})`);
+    const bare = /(?:^|[\s>+~(,])\*?:(?:not\(:)?(?:first|last|only|nth|nth-last)-(?:child|of-type)/;
+    assert.deepEqual(
+      selectors.filter((selector) => bare.test(selector)),
+      [],
+    );
+  } finally {
+    await app.quit();
+    home.remove();
+  }
+});
+
 test("the settings record written in one run is read by the next", async () => {
   const home = makeHome();
   try {
