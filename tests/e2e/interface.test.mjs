@@ -1,5 +1,6 @@
-// The interface's frame in the real app: its routes and their reload, the
-// settings record that outlives a restart, and the page without a GPU.
+// The interface's frame in the real app: its routes and their reload, its
+// style rules, the settings record that outlives a restart, and the page
+// without a GPU.
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
