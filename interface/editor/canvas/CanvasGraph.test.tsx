@@ -80,3 +80,33 @@ test("a workflow opened with nodes keeps its fit until they are measured", () =>
   act(() => open("full"));
   expect(fitPending()).toBe("true");
 });
+
+test("the nodes of a workflow opened are measured in the pass that draws them, and the view fitted then", () => {
+  // Laid out, a node's face has a size; no size observer reports here.
+  const sizes = { offsetWidth: 240, offsetHeight: 280 };
+  const originals = Object.keys(sizes).map(
+    (name) => [name, Object.getOwnPropertyDescriptor(HTMLElement.prototype, name)!] as const,
+  );
+  for (const [name, original] of originals) {
+    Object.defineProperty(HTMLElement.prototype, name, {
+      configurable: true,
+      get(this: HTMLElement) {
+        return this.classList.contains("react-flow__node")
+          ? sizes[name as keyof typeof sizes]
+          : original.get!.call(this);
+      },
+    });
+  }
+  try {
+    renderGraph();
+    act(() => open("full"));
+    expect(fitPending()).toBe("false");
+    const transform = (document.querySelector(".react-flow__viewport") as HTMLElement).style
+      .transform;
+    expect(transform).not.toBe("translate(0px, 0px) scale(1)");
+  } finally {
+    for (const [name, original] of originals) {
+      Object.defineProperty(HTMLElement.prototype, name, original);
+    }
+  }
+});

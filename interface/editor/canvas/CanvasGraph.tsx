@@ -29,6 +29,7 @@ import { canvasNodeTypes } from "./canvasNodeTypes";
 import { useDrawnElements } from "./useDrawnElements";
 import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
 import { fitViewOptions } from "./fitViewOptions";
+import { OpeningMeasure } from "./OpeningMeasure";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
 import { ViewMotionMarker } from "./ViewMotionMarker";
@@ -144,6 +145,7 @@ function CanvasGraphComponent({
       <Background variant={BackgroundVariant.Dots} gap={24} size={2} color="#3f3f46" />
       <WorkflowMinimap nodeColor={minimapNodeColor} maskColor="rgba(0,0,0,0.3)" />
       <ViewMotionMarker />
+      <OpeningMeasure />
     </ReactFlow>
   );
 }
