@@ -4,7 +4,7 @@ import { lazyRouteComponent } from "@tanstack/react-router";
 // every other page (the canvas with its graph library, the models and
 // settings pages) is a chunk of its own, loaded on the first visit or by
 // `prefetchLaterPages` once the home page has painted.
-export { HomePage } from "../editor/HomePage";
+export { HomePage } from "../editor/home/HomePage";
 
 const laterPages = {
   canvas: () => import("../editor/canvas/CanvasPage"),

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred } from "../testing/fakeBridge";
 import { createCanvasNode } from "../editor/canvas/nodeFactory";
-import { useProjectStore } from "../editor/projectStore";
+import { useProjectStore } from "../editor/projects/projectStore";
 import type { WorkflowNode } from "../editor/types";
 import { useWorkflowStore } from "../editor/workflowStore";
 import { renderNodesOnGraph } from "../testing/renderOnGraph";

@@ -4,7 +4,7 @@ import { mediaUploadCopyFromPath } from "../app/commands";
 import { mergeClassNames } from "../app/mergeClassNames";
 import { Button } from "../app/ui/button";
 import { icons } from "../app/ui/icons";
-import { writeForRun } from "../editor/runWrites";
+import { writeForRun } from "../editor/projects/runWrites";
 import type { MediaUploadFlowNode } from "../editor/types";
 import { useWorkflowStore } from "../editor/workflowStore";
 import { nodeHoverGroup, useHoverContent } from "../nodes/nodeHover";

@@ -1,5 +1,5 @@
 import { vi } from "vitest";
-import type { ProjectFiles, ProjectFolder } from "../editor/projectFiles";
+import type { ProjectFiles, ProjectFolder } from "../editor/projects/projectFiles";
 import type { ProjectRecord } from "../editor/types";
 
 /**

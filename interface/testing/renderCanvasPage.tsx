@@ -1,6 +1,6 @@
 import { UpdateContext, type UpdateContextValue } from "../app/updates/UpdateContext";
 import { CanvasPage } from "../editor/canvas/CanvasPage";
-import { useProjectStore } from "../editor/projectStore";
+import { useProjectStore } from "../editor/projects/projectStore";
 import type { WorkflowEdge, WorkflowNode } from "../editor/types";
 import { useWorkflowStore } from "../editor/workflowStore";
 import { renderPageAt } from "./renderPageAt";

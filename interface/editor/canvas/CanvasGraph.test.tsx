@@ -1,7 +1,7 @@
 import { ReactFlowProvider, useOptionsStore } from "@xyflow/react";
 import { act, render, screen } from "@testing-library/react";
 import { beforeEach, expect, test } from "vitest";
-import { useProjectStore } from "../projectStore";
+import { useProjectStore } from "../projects/projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { CanvasGraph } from "./CanvasGraph";

@@ -21,7 +21,7 @@ import {
 import { useSettingsStore } from "../../app/settingsStore";
 import { isModalLayerOpen } from "../../app/ui/modal-layer";
 import { effectiveUiScale } from "../../app/uiScale";
-import { useProjectStore } from "../projectStore";
+import { useProjectStore } from "../projects/projectStore";
 import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { canvasNodeMaker } from "./canvasNodes";

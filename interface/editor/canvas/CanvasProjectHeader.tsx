@@ -1,6 +1,6 @@
 import { memo } from "react";
 import { ProjectHeader } from "../chrome/ProjectHeader";
-import { useProjectStore } from "../projectStore";
+import { useProjectStore } from "../projects/projectStore";
 import { useWorkflowStore } from "../workflowStore";
 import type { ProjectSwitching } from "./useProjectSwitching";
 

@@ -1,4 +1,4 @@
-import { useProjectStore } from "../projectStore";
+import { useProjectStore } from "../projects/projectStore";
 import type { ProjectRecord } from "../types";
 import { runControllersOf, useWorkflowStore } from "../workflowStore";
 import { withInterruptedRunsSettled, withPulsesSettled } from "./interruptedRuns";

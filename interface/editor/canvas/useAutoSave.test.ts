@@ -1,14 +1,14 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { deferred } from "../../testing/fakeBridge";
-import type { WriteOutcome } from "../projectPersistence";
-import { whenProjectStored } from "../projectStorage";
-import { useProjectStore } from "../projectStore";
+import type { WriteOutcome } from "../projects/projectPersistence";
+import { whenProjectStored } from "../projects/projectStorage";
+import { useProjectStore } from "../projects/projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { useAutoSave } from "./useAutoSave";
 
-vi.mock("../projectStorage", () => ({ whenProjectStored: vi.fn() }));
+vi.mock("../projects/projectStorage", () => ({ whenProjectStored: vi.fn() }));
 const stored = vi.mocked(whenProjectStored);
 
 /** Lets the outcome of the stores' writes arrive. */

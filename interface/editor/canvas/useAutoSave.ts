@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { SaveStatus } from "../chrome/chromeTypes";
-import { whenProjectStored } from "../projectStorage";
-import { useProjectStore } from "../projectStore";
+import { whenProjectStored } from "../projects/projectStorage";
+import { useProjectStore } from "../projects/projectStore";
 import { useWorkflowStore } from "../workflowStore";
 import { projectRecordToSave } from "./projectRecordToSave";
 

@@ -1,5 +1,5 @@
 import { useCallback } from "react";
-import { useProjectStore } from "../projectStore";
+import { useProjectStore } from "../projects/projectStore";
 import type { AutoSave } from "./useAutoSave";
 import { openWorkflow, type WorkflowToLoad } from "./openWorkflow";
 import type { CanvasHistory } from "./useCanvasHistory";

@@ -1,7 +1,7 @@
 import { useReactFlow } from "@xyflow/react";
 import { useEffect } from "react";
 import type { Viewport } from "../types";
-import { useProjectStore } from "../projectStore";
+import { useProjectStore } from "../projects/projectStore";
 import { useWorkflowStore } from "../workflowStore";
 import type { WorkflowToLoad } from "./openWorkflow";
 

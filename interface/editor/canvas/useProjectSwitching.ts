@@ -1,5 +1,5 @@
 import { useCallback, useMemo } from "react";
-import { useProjectStore } from "../projectStore";
+import { useProjectStore } from "../projects/projectStore";
 import { defaultViewport, untitledWorkflowName } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import type { AutoSave } from "./useAutoSave";

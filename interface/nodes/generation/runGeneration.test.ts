@@ -7,7 +7,7 @@ import { useSettingsStore } from "../../app/settingsStore";
 import { createCanvasNode } from "../../editor/canvas/nodeFactory";
 import { openWorkflow } from "../../editor/canvas/openWorkflow";
 import { projectRecordToSave } from "../../editor/canvas/projectRecordToSave";
-import { useProjectStore } from "../../editor/projectStore";
+import { useProjectStore } from "../../editor/projects/projectStore";
 import type {
   ProjectRecord,
   WorkflowEdge,

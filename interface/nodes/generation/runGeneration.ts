@@ -1,5 +1,9 @@
 import { useSettingsStore } from "../../app/settingsStore";
-import { projectNodeData, writeForRun, writeIntoProjectNode } from "../../editor/runWrites";
+import {
+  projectNodeData,
+  writeForRun,
+  writeIntoProjectNode,
+} from "../../editor/projects/runWrites";
 import type { GenerationNodeData, NodeDataPatch, WorkflowNodeData } from "../../editor/types";
 import { useWorkflowStore, type NodeRun } from "../../editor/workflowStore";
 import { autoSaveGeneration } from "../../gallery/autoSaveGeneration";

@@ -1,4 +1,4 @@
-import { keepUnreadableCopy } from "../app/unreadableCopies";
+import { keepUnreadableCopy } from "../../app/unreadableCopies";
 import {
   checkStoredProjects,
   migrateStoredProjects,

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ProjectRecord, WorkflowNode } from "./types";
+import type { ProjectRecord, WorkflowNode } from "../types";
 
 type Store = typeof import("./projectStore").useProjectStore;
 

@@ -1,16 +1,16 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeAll, beforeEach, expect, it, vi } from "vitest";
-import { useSettingsStore, whenApiKeysLoaded } from "../app/settingsStore";
-import { namesWithoutTheirText } from "../testing/namesWithoutTheirText";
-import { renderPageAt } from "../testing/renderPageAt";
+import { useSettingsStore, whenApiKeysLoaded } from "../../app/settingsStore";
+import { namesWithoutTheirText } from "../../testing/namesWithoutTheirText";
+import { renderPageAt } from "../../testing/renderPageAt";
 import { HomePage } from "./HomePage";
-import { useProjectStore } from "./projectStore";
-import type { ProjectRecord, WorkflowNode } from "./types";
+import { useProjectStore } from "../projects/projectStore";
+import type { ProjectRecord, WorkflowNode } from "../types";
 
 // The credential store behind the settings store, kept in memory.
 const credentials = vi.hoisted(() => new Map<string, string>());
-vi.mock("../app/invoke", () => ({
+vi.mock("../../app/invoke", () => ({
   invoke: async (cmd: string, args: { name: string; value?: string }) => {
     if (cmd === "plugin:credentials|get") return credentials.get(args.name) ?? null;
     if (cmd === "plugin:credentials|set") credentials.set(args.name, args.value ?? "");

@@ -1,7 +1,7 @@
 import { patchChangesData } from "./patchChangesData";
 import { useProjectStore } from "./projectStore";
-import type { NodeDataPatch, WorkflowNodeData } from "./types";
-import { useWorkflowStore, type NodeRun } from "./workflowStore";
+import type { NodeDataPatch, WorkflowNodeData } from "../types";
+import { useWorkflowStore, type NodeRun } from "../workflowStore";
 
 /**
  * Writes a patch into one node of one project, wherever that project is

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { useProjectStore } from "./projectStore";
 import { projectNodeData, writeForRun, writeIntoProjectNode } from "./runWrites";
-import type { ProjectRecord, WorkflowNode, WorkflowNodeData } from "./types";
-import { useWorkflowStore } from "./workflowStore";
+import type { ProjectRecord, WorkflowNode, WorkflowNodeData } from "../types";
+import { useWorkflowStore } from "../workflowStore";
 
 const running = { kind: "ImageNode", runState: "running", progress: 0 } as WorkflowNodeData;
 

@@ -7,7 +7,7 @@ import {
   type NodeDataPatch,
   type ProjectRecord,
   type WorkflowNodeData,
-} from "./types";
+} from "../types";
 
 export type ProjectState = PersistedProjects & {
   setActiveProjectId: (id: string | null) => void;

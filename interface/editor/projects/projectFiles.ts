@@ -1,5 +1,5 @@
-import { invoke } from "../app/invoke";
-import type { ProjectRecord } from "./types";
+import { invoke } from "../../app/invoke";
+import type { ProjectRecord } from "../types";
 import {
   activeProjectRecord,
   projectFileRecord,

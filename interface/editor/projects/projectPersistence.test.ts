@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createFakeProjectFolder, type FakeProjectFolder } from "../testing/fakeProjectFolder";
+import { createFakeProjectFolder, type FakeProjectFolder } from "../../testing/fakeProjectFolder";
 import { persistProjects, type ProjectWrites } from "./projectPersistence";
 import { useProjectStore } from "./projectStore";
-import type { ProjectRecord, WorkflowNode } from "./types";
+import type { ProjectRecord, WorkflowNode } from "../types";
 
 function record(
   id: string,

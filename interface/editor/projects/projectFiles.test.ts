@@ -1,9 +1,9 @@
 import { beforeEach, expect, it, vi } from "vitest";
-import { fakeBridge } from "../testing/fakeBridge";
+import { fakeBridge } from "../../testing/fakeBridge";
 import { projectFiles } from "./projectFiles";
-import type { ProjectRecord } from "./types";
+import type { ProjectRecord } from "../types";
 
-vi.mock("../app/invoke", () => ({ invoke: fakeBridge.invoke }));
+vi.mock("../../app/invoke", () => ({ invoke: fakeBridge.invoke }));
 
 const project: ProjectRecord = {
   id: "p1",

@@ -1,4 +1,4 @@
-import type { NodeDataPatch } from "./types";
+import type { NodeDataPatch } from "../types";
 
 /** Whether writing the patch over a node's data would change any of its values. */
 export function patchChangesData(data: object, patch: NodeDataPatch): boolean {

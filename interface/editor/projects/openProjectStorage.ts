@@ -8,7 +8,7 @@ import {
   storedActiveProjectId,
   type PersistedProjects,
 } from "./storedProjects";
-import type { ProjectRecord } from "./types";
+import type { ProjectRecord } from "../types";
 
 export type StorageNotices = WriteNotices & {
   /** Said once at start: what could not be read, and where it is kept now. */

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createFakeProjectFolder, type FakeProjectFolder } from "../testing/fakeProjectFolder";
+import { createFakeProjectFolder, type FakeProjectFolder } from "../../testing/fakeProjectFolder";
 import { openProjectStorage, type StorageNotices } from "./openProjectStorage";
 import type { ProjectWrites } from "./projectPersistence";
 import { useProjectStore } from "./projectStore";
-import type { ProjectRecord, WorkflowNode } from "./types";
+import type { ProjectRecord, WorkflowNode } from "../types";
 
 const KEY = "vellarion-projects";
 

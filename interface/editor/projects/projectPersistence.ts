@@ -1,7 +1,7 @@
 import type { StoreApi } from "zustand";
 import type { ProjectFiles } from "./projectFiles";
 import type { PersistedProjects } from "./storedProjects";
-import type { ProjectRecord } from "./types";
+import type { ProjectRecord } from "../types";
 
 export type WriteOutcome = { ok: true } | { ok: false; error: string };
 

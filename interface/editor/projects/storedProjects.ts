@@ -1,5 +1,10 @@
-import { isRecord, type StoredRecordCheck } from "../app/persistedStorage";
-import { defaultViewport, type ProjectRecord, type WorkflowEdge, type WorkflowNode } from "./types";
+import { isRecord, type StoredRecordCheck } from "../../app/persistedStorage";
+import {
+  defaultViewport,
+  type ProjectRecord,
+  type WorkflowEdge,
+  type WorkflowNode,
+} from "../types";
 
 export const PROJECTS_STORE_VERSION = 1;
 
