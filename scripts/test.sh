@@ -54,6 +54,9 @@ echo "== interface"
 (cd interface && npm run --silent typecheck && npm test --silent && npm run --silent format:check) || status=1
 
 echo "== end to end"
-(cd tests/e2e && VELLARION_BINARY="$ROOT/build/src/vellarion" with_display npm test --silent) || status=1
+# The fakes listen on fixed loopback ports: one end-to-end run at a time on a machine.
+(cd tests/e2e && VELLARION_BINARY="$ROOT/build/src/vellarion" \
+  flock "${TMPDIR:-/tmp}/vellarion-e2e.lock" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- npm test --silent) || status=1
 
 exit $status
