@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <set>
 #include <string>
 
+#include "commands/projects.h"
 #include "media_server/media_server.h"
 #include "temp_home.h"
 
@@ -144,6 +146,58 @@ TEST_F(DispatcherTest, ProjectsAreWrittenFromTheirRecordAndLoadedAsTheyAreStored
   }
   EXPECT_EQ(invoke("write_project", R"({"req": {"id": "p1"}})")->wait(),
             "error: invalid args `req` for command `write_project`: missing field `text`");
+}
+
+// A project may be held by files other than its own: one a tool wrote under
+// another name, or a second copy. The page names the files its load found
+// holding the project, and the delete removes those that still do.
+TEST_F(DispatcherTest, ADeleteRemovesEveryNamedFileThatHoldsTheProject) {
+  fs::path folder = home / ".local/share/app.vellarion.desktop/projects";
+  auto text = [](const std::string& id, int time) {
+    return nlohmann::ordered_json({{"state", {{"id", id}, {"name", "Plan"}, {"lastModified", time}}}, {"version", 1}})
+        .dump();
+  };
+  auto write = [&](const std::string& id) {
+    return invoke("write_project", nlohmann::ordered_json({{"req", {{"id", id}, {"text", text(id, 2)}}}}).dump())
+        ->wait();
+  };
+  auto plant = [&](const std::string& name, const std::string& content) {
+    std::ofstream(folder / name, std::ios::binary) << content;
+  };
+  auto del = [&](const nlohmann::ordered_json& req) {
+    return invoke("delete_project", nlohmann::ordered_json({{"req", req}}).dump())->wait();
+  };
+  ASSERT_EQ(write("p1"), "null");
+  std::string own = commands::project_file_name("p1");
+  std::string copy = commands::project_file_name("an older copy of p1");
+  std::string other = commands::project_file_name("a name that holds p2");
+  std::string broken = commands::project_file_name("broken");
+  plant(copy, text("p1", 1));
+  plant(other, text("p2", 1));
+  plant(broken, "{\"state\": {\"id\": \"p1\", ");
+
+  // A name that is no project file refuses the whole call: nothing is removed.
+  EXPECT_EQ(del({{"id", "p1"}, {"files", {copy, "../p1.json"}}}), "error: Not a project file: ../p1.json");
+  EXPECT_EQ(del({{"id", "p1"}, {"files", copy}}),
+            "error: invalid args `req` for command `delete_project`: invalid type: string \"" + copy +
+                "\", expected a sequence");
+  EXPECT_TRUE(fs::exists(folder / own));
+  EXPECT_TRUE(fs::exists(folder / copy));
+
+  std::string missing = commands::project_file_name("gone");
+  EXPECT_EQ(del({{"id", "p1"}, {"files", {copy, other, broken, missing, own}}}), "null");
+  EXPECT_FALSE(fs::exists(folder / own));
+  EXPECT_FALSE(fs::exists(folder / copy));
+  EXPECT_TRUE(fs::exists(folder / other)) << "a file holding another project stays";
+  EXPECT_TRUE(fs::exists(folder / broken)) << "a file that cannot be read stays";
+
+  // Without files, or with none: the project's own file only, as before.
+  ASSERT_EQ(write("p3"), "null");
+  EXPECT_EQ(del({{"id", "p3"}, {"files", nullptr}}), "null");
+  EXPECT_FALSE(fs::exists(folder / commands::project_file_name("p3")));
+  ASSERT_EQ(write("p3"), "null");
+  EXPECT_EQ(invoke("delete_project", R"({"req": ["p3"]})")->wait(), "null");
+  EXPECT_FALSE(fs::exists(folder / commands::project_file_name("p3")));
 }
 
 // A download held open by the server does not keep a second command waiting.

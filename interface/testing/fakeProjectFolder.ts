@@ -5,9 +5,11 @@ import type { ProjectRecord } from "../editor/types";
 /**
  * The backend's projects folder in memory: file name -> text, read and
  * written the way the project commands do (one JSON object per file, texts
- * that are no JSON object listed as unreadable). `failNext` makes writes
- * fail with the backend's kind of text; `hold` keeps writes waiting until
- * released. Every call is recorded.
+ * that are no JSON object listed as unreadable; a delete removes the
+ * project's own file and each named file that holds the project).
+ * `failWrites` makes writes fail with the backend's kind of text (all, or
+ * those of some projects); `hold` keeps writes waiting until released.
+ * Every call is recorded.
  */
 export function createFakeProjectFolder(
   folder = "/home/me/.local/share/app.vellarion.desktop/projects",
@@ -15,14 +17,26 @@ export function createFakeProjectFolder(
   const files = new Map<string, string>();
   const calls: string[] = [];
   let failure: string | null = null;
+  let failing: ReadonlySet<string> | null = null;
   let loadFailure: string | null = null;
   let held: { release: () => void; promise: Promise<void> } | null = null;
   const setAsideFailures = new Set<string>();
 
   const fileOf = (id: string) => `project-${id}.json`;
-  const settle = async () => {
+  const settle = async (id?: string) => {
     if (held) await held.promise;
-    if (failure !== null) throw failure;
+    if (failure !== null && (failing === null || (id !== undefined && failing.has(id)))) {
+      throw failure;
+    }
+  };
+  const holds = (file: string, id: string) => {
+    try {
+      return (
+        (JSON.parse(files.get(file) ?? "null") as { state?: { id?: unknown } })?.state?.id === id
+      );
+    } catch {
+      return false;
+    }
   };
 
   const api: ProjectFiles = {
@@ -53,13 +67,14 @@ export function createFakeProjectFolder(
     write: vi.fn(async (project: ProjectRecord) => {
       calls.push(`write ${project.id}`);
       const text = JSON.stringify({ state: project, version: 1 });
-      await settle();
+      await settle(project.id);
       files.set(fileOf(project.id), text);
     }),
-    remove: vi.fn(async (id: string) => {
-      calls.push(`remove ${id}`);
-      await settle();
+    remove: vi.fn(async (id: string, named: readonly string[] = []) => {
+      calls.push(named.length > 0 ? `remove ${id} ${named.join(" ")}` : `remove ${id}`);
+      await settle(id);
       files.delete(fileOf(id));
+      for (const file of named) if (holds(file, id)) files.delete(file);
     }),
     writeActive: vi.fn(async (activeProjectId: string | null) => {
       calls.push(`active ${activeProjectId}`);
@@ -93,8 +108,10 @@ export function createFakeProjectFolder(
       const text = files.get(fileOf(id));
       return text === undefined ? undefined : (JSON.parse(text) as { state: ProjectRecord }).state;
     },
-    failWrites(error: string | null) {
+    /** Writes (of the given projects only, when ids are given) fail with `error`; null ends it. */
+    failWrites(error: string | null, ids?: string[]) {
       failure = error;
+      failing = ids ? new Set(ids) : null;
     },
     failLoad(error: string | null) {
       loadFailure = error;

@@ -57,6 +57,11 @@ constexpr Field<Record, Member> trailing_optional_field(std::string_view key, Me
   return {key, member, true};
 }
 
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
 template <class T, class = void>
 struct is_record : std::false_type {};
 template <class T>
@@ -168,6 +173,16 @@ shell::Result<T> decode(const JsonValue& value) {
     auto inner = decode<typename T::value_type>(value);
     if (!inner) return std::move(inner).take_error();
     return T{std::move(inner).value()};
+  } else if constexpr (is_vector<T>::value) {
+    if (value.kind != Kind::Array) return detail::invalid_type(value, "a sequence");
+    T items;
+    items.reserve(value.items.size());
+    for (const JsonValue& item : value.items) {
+      auto decoded = decode<typename T::value_type>(item);
+      if (!decoded) return std::move(decoded).take_error();
+      items.push_back(std::move(decoded).value());
+    }
+    return items;
   } else if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
     return to_ordered_json(value);
   } else if constexpr (is_record<T>::value) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "core/bounded_json.h"
 #include "core/file_writing.h"
 #include "core/folders.h"
+#include "core/text_encoding.h"
 
 namespace vellarion_lib::commands {
 
@@ -44,7 +46,9 @@ class ObjectCheck : public nlohmann::json_sax<nlohmann::json> {
   bool end_object() override { return close(); }
   bool end_array() override { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    return refuse(e.what());
+    // The parser's reason quotes the bytes it last read, which need not be
+    // UTF-8 where the text is not.
+    return refuse(shell::lossy_utf8(e.what()));
   }
 
  private:
@@ -66,10 +70,75 @@ class ObjectCheck : public nlohmann::json_sax<nlohmann::json> {
   std::size_t depth_ = 0;
 };
 
+// What the page parses is the record's text as it is: the parser here would
+// pass over a byte-order mark, which JSON.parse takes for a stray character.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 shell::Status check_json_object(const std::string& text) {
+  if (text.starts_with(BYTE_ORDER_MARK)) return shell::error("the text begins with a byte-order mark");
   ObjectCheck check;
   if (!nlohmann::json::sax_parse(text, &check)) return shell::error(check.failure);
   return shell::Ok{};
+}
+
+// Reads the id of the project a file holds (its "state" object's "id")
+// without building the record.
+class StateIdReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::optional<std::string> id;
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t& text) override {
+    if (next_is_id_) id = text;
+    return value();
+  }
+  bool binary(binary_t&) override { return false; }
+  bool key(string_t& name) override {
+    next_is_state_ = depth_ == 1 && name == "state";
+    next_is_id_ = depth_ == 2 && in_state_ && name == "id";
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    ++depth_;
+    if (depth_ == 2 && next_is_state_) in_state_ = true;
+    return value();
+  }
+  bool start_array(std::size_t) override {
+    ++depth_;
+    return value();
+  }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool value() {
+    next_is_state_ = next_is_id_ = false;
+    return true;
+  }
+  bool close() {
+    if (depth_ == 2) in_state_ = false;
+    --depth_;
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+  bool next_is_state_ = false;
+  bool next_is_id_ = false;
+  bool in_state_ = false;
+};
+
+// Whether the file at `path` holds the project `id`; a file that cannot be
+// read whole holds none.
+bool holds_project(const fs::path& path, const std::string& id) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  StateIdReader reader;
+  return nlohmann::json::sax_parse(in, &reader) && reader.id == id;
 }
 
 std::string system_text(const std::error_code& code) { return code.message(); }
@@ -221,11 +290,23 @@ shell::Status write_project(const WriteProjectRequest& req) {
 
 shell::Status delete_project(const DeleteProjectRequest& req) {
   if (req.id.empty()) return shell::error("A project needs an id");
+  static const std::vector<std::string> none;
+  const std::vector<std::string>& named = req.files ? *req.files : none;
+  for (const auto& file : named) {
+    if (!is_project_file_name(file)) return shell::error("Not a project file: " + file);
+  }
   auto dir = TRY(projects_dir());
-  fs::path path = dir / project_file_name(req.id);
-  std::error_code code;
-  fs::remove(path, code);
-  if (code) return shell::error("Failed to delete " + path_text(path) + ": " + system_text(code));
+  // The project's own file by its name; the others only while they hold it.
+  std::string own = project_file_name(req.id);
+  std::vector<fs::path> doomed{dir / own};
+  for (const auto& file : named) {
+    if (file != own && holds_project(dir / file, req.id)) doomed.push_back(dir / file);
+  }
+  for (const auto& path : doomed) {
+    std::error_code code;
+    fs::remove(path, code);
+    if (code) return shell::error("Failed to delete " + path_text(path) + ": " + system_text(code));
+  }
   return shell::Ok{};
 }
 

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,9 @@ struct WriteProjectRequest {
 
 struct DeleteProjectRequest {
   std::string id;
+  // Further files the load found holding the project (another name, a
+  // second copy); each is removed while it still holds it.
+  std::optional<std::vector<std::string>> files;
 };
 
 struct WriteActiveProjectRequest {
@@ -64,7 +69,8 @@ inline constexpr std::string_view ACTIVE_PROJECT_FILE = "active.json";
 shell::Result<JsonText> load_projects();
 
 shell::Status write_project(const WriteProjectRequest& req);
-// Removing a project that has no file is no error.
+// Removes the project's own file and each of `files` that holds it;
+// removing a project that has no file is no error.
 shell::Status delete_project(const DeleteProjectRequest& req);
 shell::Status write_active_project(const WriteActiveProjectRequest& req);
 // Renames a project file (or active.json) to "<file>.unreadable-<ms>", where
@@ -84,7 +90,9 @@ struct RecordTraits<commands::WriteProjectRequest> {
 template <>
 struct RecordTraits<commands::DeleteProjectRequest> {
   static constexpr std::string_view name = "DeleteProjectRequest";
-  static constexpr auto fields = std::make_tuple(field("id", &commands::DeleteProjectRequest::id));
+  static constexpr auto fields =
+      std::make_tuple(field("id", &commands::DeleteProjectRequest::id),
+                      trailing_optional_field("files", &commands::DeleteProjectRequest::files));
 };
 template <>
 struct RecordTraits<commands::WriteActiveProjectRequest> {

@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "core/text_encoding.h"
 #include "temp_home.h"
 
 namespace vellarion_lib::commands {
@@ -78,8 +79,8 @@ TEST_F(ProjectsTest, WrittenRecordsLoadBackAsTheyWereWritten) {
   EXPECT_EQ(loaded["active"], active);
   EXPECT_TRUE(loaded["unreadable"].empty());
 
-  ASSERT_TRUE(delete_project({"p1"}).ok());
-  ASSERT_TRUE(delete_project({"p1"}).ok()) << "a project without a file is no error";
+  ASSERT_TRUE(delete_project({"p1", std::nullopt}).ok());
+  ASSERT_TRUE(delete_project({"p1", std::nullopt}).ok()) << "a project without a file is no error";
   EXPECT_EQ(load()["projects"].size(), 1u);
 }
 
@@ -114,6 +115,37 @@ TEST_F(ProjectsTest, FilesThatAreNoJsonObjectAreListedAsUnreadableAndOthersIgnor
         << c.id << ": " << reasons[project_file_name(c.id)];
   }
   EXPECT_EQ(names_in(folder).size(), 9u) << "loading moves nothing";
+}
+
+// What the page could not read back as the backend passes it on: bytes that
+// are not UTF-8 (a record cut inside a character, stray bytes in a string),
+// and a byte-order mark, which JSON text does not begin with.
+TEST_F(ProjectsTest, FilesThePageCouldNotReadAreUnreadableAndTheLoadGoesOn) {
+  ASSERT_TRUE(write_project({"good", record("good", 1).dump()}).ok());
+  struct Case {
+    std::string id;
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"cut", "{\"state\": {\"id\": \"cut\", \"name\": \"Caf\xC3", "ill-formed UTF-8 byte"},
+      {"stray", "{\"state\": {\"id\": \"stray\", \"name\": \"a\xFF\xFE\"}, \"version\": 1}", "ill-formed UTF-8 byte"},
+      {"bom", "\xEF\xBB\xBF" + record("bom", 1).dump(), "byte-order mark"},
+  };
+  for (const auto& c : cases) write_file(folder / project_file_name(c.id), c.text);
+
+  auto loaded = load_projects();
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_EQ(shell::lossy_utf8(loaded->text), loaded->text) << "the reply is UTF-8";
+  ordered_json folder_json = ordered_json::parse(loaded->text);
+  ASSERT_EQ(folder_json["projects"].size(), 1u);
+  EXPECT_EQ(folder_json["projects"][0]["record"], record("good", 1));
+  std::map<std::string, std::string> reasons;
+  for (const auto& entry : folder_json["unreadable"]) reasons[entry["file"]] = entry["reason"];
+  ASSERT_EQ(reasons.size(), std::size(cases));
+  for (const auto& c : cases) {
+    EXPECT_NE(reasons[project_file_name(c.id)].find(c.reason), std::string::npos)
+        << c.id << ": " << reasons[project_file_name(c.id)];
+  }
 }
 
 TEST_F(ProjectsTest, ManyFilesAreReadTogetherAndListedInNameOrder) {
@@ -183,12 +215,19 @@ TEST_F(ProjectsTest, AFailedWriteKeepsWhatWasStoredAndSaysWhy) {
            {"[1, 2]", "not a JSON object"},
            {R"({"state": {"id": "p1", "nodes": [)", "parse error"},
            {"{\"a\":" + std::string(200, '['), "nested deeper than 128 levels"},
+           // Texts the page could not read back.
+           {"\xEF\xBB\xBF" + record("p1", 1).dump(), "byte-order mark"},
+           {"{\"state\": {\"id\": \"p1\", \"name\": \"\xFF\xFE\"}}", "ill-formed UTF-8 byte"},
+           {R"({"state": {"id": "p1", "name": "Here is a smile \ud83d"}})", "surrogate"},
        }) {
     auto refused = write_project({"p1", text});
     ASSERT_FALSE(refused.ok()) << text;
     EXPECT_EQ(refused.error().rfind("The record to store is not a JSON object: ", 0), 0u) << refused.error();
     EXPECT_NE(refused.error().find(reason), std::string::npos) << refused.error();
+    EXPECT_EQ(shell::lossy_utf8(refused.error()), refused.error()) << "the error is UTF-8";
   }
+  EXPECT_FALSE(write_project({"bom", "\xEF\xBB\xBF{}"}).ok());
+  EXPECT_FALSE(fs::exists(folder / project_file_name("bom"))) << "a refused text is not written";
 
   EXPECT_EQ(read_file(folder / project_file_name("p1")), stored);
   for (const auto& name : names_in(folder)) EXPECT_EQ(name.find(".part-"), std::string::npos) << name;

@@ -287,3 +287,55 @@ test("a workflow file that cannot be read is kept aside, and the user is told wh
     home.remove();
   }
 });
+
+test("files the page cannot read (bytes that are no UTF-8, a byte-order mark) are kept aside, and the others listed and saved", async () => {
+  const home = makeHome();
+  plantProjects(home, [workflow("good-1", "Good 1", 1, 10, 1000), workflow("good-2", "Good 2", 1, 10, 2000)]);
+  const record = (id) => JSON.stringify({ state: workflow(id, id, 1, 10, 500), version: 1 });
+  const [head, tail] = record("stray").split('"name":"stray"');
+  const planted = {
+    // A record cut inside a two-byte character.
+    cut: Buffer.concat([Buffer.from(record("cut").slice(0, 60)), Buffer.from([0xc3])]),
+    // Bytes that are no UTF-8 inside a string.
+    stray: Buffer.concat([Buffer.from(`${head}"name":"st`), Buffer.from([0xff, 0xfe]), Buffer.from(`ray"${tail}`)]),
+    // A byte-order mark before a whole record.
+    bom: Buffer.from(`\ufeff${record("bom")}`),
+  };
+  for (const [id, bytes] of Object.entries(planted)) writeFileSync(projectFile(home, id), bytes);
+  let app;
+  try {
+    app = await launchApp(home);
+    const { driver } = app;
+    assert.equal((await driver.findElements(byText("No workflows yet"))).length, 0);
+    await waitForText(driver, "2 workflows");
+    await waitForText(driver, "Workflows Could Not Be Read");
+    const toasts = await driver.findElements(By.css("[data-sonner-toast]"));
+    assert.equal(toasts.length, 1, "said once, in one notice");
+    const toast = await toasts[0].getText();
+    const names = readdirSync(projectsFolder(home));
+    for (const id of Object.keys(planted)) {
+      const file = path.basename(projectFile(home, id));
+      const kept = names.find((name) => name.startsWith(`${file}.unreadable-`));
+      assert.ok(kept, `${id} was not kept aside`);
+      assert.ok(toast.includes(path.join(projectsFolder(home), kept)), toast);
+      assert.ok(!existsSync(projectFile(home, id)));
+    }
+
+    // Saving goes on.
+    await openWorkflow(driver, "Good 1", 1);
+    await addTextNode(driver);
+    await waitForBadge(driver, "saved", "Saved");
+    assert.equal(await storedNodes(driver, "good-1"), 2);
+    await app.quit();
+
+    // Nothing is left to say at the next start.
+    app = await launchApp(home);
+    await waitForText(app.driver, "2 workflows");
+    const loaded = JSON.parse((await app.invoke("load_projects")).body);
+    assert.deepEqual(loaded.unreadable, []);
+    assert.deepEqual(loaded.projects.map((entry) => entry.record.state.id).sort(), ["good-1", "good-2"]);
+  } finally {
+    await app?.quit();
+    home.remove();
+  }
+});

@@ -1,4 +1,5 @@
 import { keepUnreadableCopy } from "../../app/unreadableCopies";
+import type { ProjectRecord } from "../types";
 import {
   checkStoredProjects,
   migrateStoredProjects,
@@ -18,6 +19,12 @@ export type LegacyProjects = {
   notCopied?: string;
   /** Takes the key out of local storage: once its records are stored elsewhere. */
   remove: () => void;
+  /**
+   * Leaves under the key only the projects named (those not stored
+   * elsewhere yet), and no open project; takes the key out when none is
+   * named. Changes nothing where `remove` would not remove it.
+   */
+  keepOnly: (ids: ReadonlySet<string>) => void;
 };
 
 /**
@@ -27,7 +34,7 @@ export type LegacyProjects = {
  * the key is left as it is and never removed.
  */
 export function readLegacyProjects(storage: Storage): LegacyProjects {
-  const keep = { remove: () => {} };
+  const keep = { remove: () => {}, keepOnly: () => {} };
   let text: string | null;
   try {
     text = storage.getItem(LEGACY_PROJECTS_KEY);
@@ -58,24 +65,48 @@ export function readLegacyProjects(storage: Storage): LegacyProjects {
     }
   };
 
+  const nothingUsable = (aside: { copyKey?: string }) =>
+    aside.copyKey ? { remove, keepOnly: remove } : keep;
+
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
   } catch {
     const aside = setAside("not JSON");
-    return { found: null, ...aside, remove: aside.copyKey ? remove : keep.remove };
+    return { found: null, ...aside, ...nothingUsable(aside) };
   }
   const checked = checkStoredProjects(parsed);
   if (checked.kind === "reject") {
     const aside = setAside(checked.reason);
-    return { found: null, ...aside, remove: aside.copyKey ? remove : keep.remove };
+    return { found: null, ...aside, ...nothingUsable(aside) };
   }
   const aside = checked.repaired ? setAside(checked.reason ?? "damaged entries") : {};
   const { state, version } = checked.value;
-  const found = version === PROJECTS_STORE_VERSION ? state : migrateStoredProjects(state);
-  return {
-    found: { projects: found.projects ?? [], activeProjectId: found.activeProjectId ?? null },
-    ...aside,
-    remove: checked.repaired && !("copyKey" in aside) ? keep.remove : remove,
+  const migrated = version === PROJECTS_STORE_VERSION ? state : migrateStoredProjects(state);
+  const found = {
+    projects: migrated.projects ?? [],
+    activeProjectId: migrated.activeProjectId ?? null,
   };
+  if (checked.repaired && !("copyKey" in aside)) return { found, ...aside, ...keep };
+
+  // Each record's text is made once, however often the key is written again.
+  const texts = new Map<ProjectRecord, string>();
+  const keepOnly = (ids: ReadonlySet<string>) => {
+    if (ids.size === 0) return remove();
+    const kept = found.projects.filter((project) => ids.has(project.id));
+    const projects = kept.map((project) => {
+      let recordText = texts.get(project);
+      if (recordText === undefined) texts.set(project, (recordText = JSON.stringify(project)));
+      return recordText;
+    });
+    try {
+      storage.setItem(
+        LEGACY_PROJECTS_KEY,
+        `{"state":{"projects":[${projects.join(",")}],"activeProjectId":null},"version":${PROJECTS_STORE_VERSION}}`,
+      );
+    } catch (err) {
+      console.error("[projects] could not update the older record in local storage", err);
+    }
+  };
+  return { found, ...aside, remove, keepOnly };
 }

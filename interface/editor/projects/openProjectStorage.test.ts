@@ -65,7 +65,13 @@ const copies = () =>
 beforeEach(() => {
   localStorage.clear();
   folder = createFakeProjectFolder();
-  notices = { failed: vi.fn(), succeeded: vi.fn(), keptAside: vi.fn(), notRead: vi.fn() };
+  notices = {
+    failed: vi.fn(),
+    succeeded: vi.fn(),
+    keptAside: vi.fn(),
+    notRead: vi.fn(),
+    newerVersion: vi.fn(),
+  };
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 
@@ -110,10 +116,6 @@ describe("the projects folder", () => {
     folder.put(good);
     folder.files.set("broken.json", "{not json");
     folder.files.set(
-      folder.fileOf("newer"),
-      JSON.stringify({ state: record("newer", 1), version: 2 }),
-    );
-    folder.files.set(
       folder.fileOf("noname"),
       JSON.stringify({ state: { id: "noname" }, version: 1 }),
     );
@@ -130,7 +132,7 @@ describe("the projects folder", () => {
     const kept = notices.keptAside.mock.calls;
     expect(kept).toHaveLength(1);
     expect([...kept[0]![0]].sort()).toEqual(
-      ["broken.json", folder.fileOf("newer"), folder.fileOf("noname"), folder.fileOf("damaged")]
+      ["broken.json", folder.fileOf("noname"), folder.fileOf("damaged")]
         .map((file) => `/home/me/.local/share/app.vellarion.desktop/projects/${file}.unreadable-1`)
         .sort(),
     );
@@ -180,6 +182,66 @@ describe("the projects folder", () => {
     folder.put(record("a", 100));
     await open();
     expect(useProjectStore.getState().projects).toEqual([record("a", 900, { name: "Newer" })]);
+  });
+
+  it("removes, with a deleted project, every file that holds it", async () => {
+    folder.files.set(
+      "copy-a.json",
+      JSON.stringify({ state: record("a", 900, { name: "Newer" }), version: 1 }),
+    );
+    folder.put(record("a", 100));
+    // A record under a name that is not its own, and one that holds another project.
+    folder.files.set("elsewhere.json", JSON.stringify({ state: record("b", 50), version: 1 }));
+    folder.put(record("c", 10));
+    await open();
+    expect(ids()).toEqual(["a", "b", "c"]);
+    useProjectStore.getState().deleteProject("a");
+    useProjectStore.getState().deleteProject("b");
+    expect(await writes!.settled("a")).toEqual({ ok: true });
+    expect(await writes!.settled("b")).toEqual({ ok: true });
+    expect([...folder.files.keys()].sort()).toEqual([folder.fileOf("c"), "active.json"].sort());
+    await open();
+    expect(ids()).toEqual(["c"]);
+  });
+
+  it("leaves a file of a newer version as it is, lists nothing of it, and says so once", async () => {
+    const good = record("good", 400);
+    folder.put(good);
+    const newer = JSON.stringify({ state: record("newer", 500), version: 2 });
+    folder.files.set(folder.fileOf("newer"), newer);
+    // The newer version's record of a project counts over an older copy of it.
+    folder.files.set(
+      "older-copy.json",
+      JSON.stringify({ state: record("newer", 100), version: 1 }),
+    );
+    legacy({ projects: [record("newer", 50)], activeProjectId: null });
+
+    await open();
+    expect(ids()).toEqual(["good"]);
+    expect(folder.files.get(folder.fileOf("newer"))).toBe(newer);
+    expect(folder.calls.filter((call) => !call.startsWith("active"))).toEqual(["load"]);
+    expect(notices.keptAside).not.toHaveBeenCalled();
+    expect(notices.newerVersion).toHaveBeenCalledTimes(1);
+    expect(notices.newerVersion).toHaveBeenCalledWith([
+      `/home/me/.local/share/app.vellarion.desktop/projects/${folder.fileOf("newer")}`,
+    ]);
+
+    notices.newerVersion.mockClear();
+    await open();
+    expect(notices.newerVersion).not.toHaveBeenCalled();
+    expect(ids()).toEqual(["good"]);
+    expect(folder.files.get(folder.fileOf("newer"))).toBe(newer);
+
+    // Another file of a newer version is said in its turn; the one said already is not.
+    folder.files.set(
+      folder.fileOf("newest"),
+      JSON.stringify({ state: record("newest", 1), version: 3 }),
+    );
+    await open();
+    expect(notices.newerVersion).toHaveBeenCalledTimes(1);
+    expect(notices.newerVersion).toHaveBeenCalledWith([
+      `/home/me/.local/share/app.vellarion.desktop/projects/${folder.fileOf("newest")}`,
+    ]);
   });
 
   it("writes nothing when the folder cannot be read, and says so", async () => {
@@ -244,6 +306,38 @@ describe("projects an older install left in local storage", () => {
     folder.failWrites(null);
     await open();
     expect(folder.stored("a")).toEqual(record("a", 1));
+    expect(localStorage.getItem(KEY)).toBeNull();
+  });
+
+  it("are taken out of their key as they are written, so a deleted one never comes back", async () => {
+    folder.put(record("in-both", 300, { name: "folder's" }));
+    legacy({
+      projects: [record("a", 100), record("b", 200), record("in-both", 250), record("d", 20)],
+      activeProjectId: "a",
+    });
+    folder.failWrites("Failed to save /x: No space left on device", ["b", "d"]);
+    await open();
+    expect(ids()).toEqual(["in-both", "b", "a", "d"]);
+    expect(folder.stored("a")).toEqual(record("a", 100));
+    // What the folder holds has left the key; what it could not take stays.
+    expect(JSON.parse(localStorage.getItem(KEY)!)).toEqual({
+      state: { projects: [record("b", 200), record("d", 20)], activeProjectId: null },
+      version: 1,
+    });
+
+    useProjectStore.getState().deleteProject("a");
+    useProjectStore.getState().deleteProject("in-both");
+    // Deleted before the folder could take it: it leaves the key as well.
+    useProjectStore.getState().deleteProject("d");
+    useProjectStore.getState().setActiveProjectId("b");
+    await writes!.settled("a");
+    await writes!.settled("in-both");
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    folder.failWrites(null);
+    await open();
+    expect(ids()).toEqual(["b"]);
+    expect(useProjectStore.getState().activeProjectId).toBe("b");
+    expect(folder.stored("b")).toEqual(record("b", 200));
     expect(localStorage.getItem(KEY)).toBeNull();
   });
 

@@ -1,5 +1,5 @@
 import type { StoreApi } from "zustand";
-import { readLegacyProjects } from "./legacyProjects";
+import { readLegacyProjects, type LegacyProjects } from "./legacyProjects";
 import type { ProjectFiles } from "./projectFiles";
 import { persistProjects, type ProjectWrites, type WriteNotices } from "./projectPersistence";
 import {
@@ -15,7 +15,12 @@ export type StorageNotices = WriteNotices & {
   keptAside: (places: string[]) => void;
   /** Said once at start: the folder could not be read, so nothing is written. */
   notRead: (error: string) => void;
+  /** Said once for each file: workflows of a newer version of the app, left as they are. */
+  newerVersion: (places: string[]) => void;
 };
+
+/** The files of a newer version already told of (local storage), so that each is said once. */
+export const NEWER_FILES_TOLD_KEY = "vellarion-projects:newer-versions-told";
 
 export type OpenedProjectStorage = {
   /** The store holds the stored projects (everything needed to draw the first page). */
@@ -39,6 +44,11 @@ type FolderRecords = {
   repaired: Map<string, string>;
   /** Files nothing can be made of. */
   unusable: string[];
+  /** Files of a newer version of the store, and the projects they hold (which this one leaves alone). */
+  newer: string[];
+  claimed: Set<string>;
+  /** Every file found holding each project (a second copy, or a name not its own, among them). */
+  foundIn: Map<string, string[]>;
   activeProjectId: string | null | undefined;
 };
 
@@ -49,6 +59,9 @@ function checkFolder(folder: Awaited<ReturnType<ProjectFiles["load"]>>): FolderR
     console.error(`[projects] ${file} cannot be read: ${reason}`);
     return file;
   });
+  const newer: string[] = [];
+  const claimed = new Set<string>();
+  const foundIn = new Map<string, string[]>();
   for (const { file, record } of folder.projects) {
     const checked = checkStoredProjectFile(record);
     if (checked.kind === "reject") {
@@ -56,12 +69,25 @@ function checkFolder(folder: Awaited<ReturnType<ProjectFiles["load"]>>): FolderR
       unusable.push(file);
       continue;
     }
+    if (checked.kind === "newer") {
+      console.error(`[projects] ${file} is of a newer version; it is left as it is`);
+      newer.push(file);
+      if (checked.id !== undefined) claimed.add(checked.id);
+      continue;
+    }
     const { id, lastModified } = checked.record;
+    foundIn.set(id, [...(foundIn.get(id) ?? []), file]);
     const other = byId.get(id);
     // Two files of one project (one a tool wrote under another name): the newer counts.
     if (other && other.record.lastModified >= lastModified) continue;
     byId.set(id, { record: checked.record, file, clean: !checked.repaired && !checked.migrated });
     if (checked.repaired) repaired.set(id, file);
+  }
+  // A newer version's record of a project counts over any older one: none is
+  // listed, so nothing here writes over it.
+  for (const id of claimed) {
+    byId.delete(id);
+    repaired.delete(id);
   }
   const stored = new Map<string, ProjectRecord>();
   for (const [id, { record, clean }] of byId) if (clean) stored.set(id, record);
@@ -70,17 +96,90 @@ function checkFolder(folder: Awaited<ReturnType<ProjectFiles["load"]>>): FolderR
     stored,
     repaired,
     unusable,
+    newer,
+    claimed,
+    foundIn,
     activeProjectId: storedActiveProjectId(folder.active),
+  };
+}
+
+/** Of the files of a newer version, those not told of at an earlier start; remembers them all. */
+function newerFilesToTell(storage: Storage, files: string[]): string[] {
+  let told: unknown = [];
+  try {
+    told = JSON.parse(storage.getItem(NEWER_FILES_TOLD_KEY) ?? "[]");
+  } catch {
+    // nothing remembered
+  }
+  const known = new Set(Array.isArray(told) ? told : []);
+  const untold = files.filter((file) => !known.has(file));
+  try {
+    // Only the files still there are remembered.
+    if (files.length === 0) storage.removeItem(NEWER_FILES_TOLD_KEY);
+    else if (untold.length > 0 || known.size !== files.length) {
+      storage.setItem(NEWER_FILES_TOLD_KEY, JSON.stringify(files));
+    }
+  } catch (err) {
+    console.error("[projects] could not remember the files of a newer version", err);
+  }
+  return untold;
+}
+
+/**
+ * Takes the projects an older install left under the local-storage key out
+ * of it as the folder comes to hold them: `stored` is told of each project
+ * written (or removed) there. Those the folder held already go at the first
+ * change of the key, a brought one that the user deletes before it could be
+ * written goes too, and the key goes once none is left.
+ */
+function legacyKeyLeaving(
+  store: StoreApi<PersistedProjects>,
+  legacy: LegacyProjects,
+  brought: string[],
+): (stored: string) => void {
+  const pending = new Set(brought);
+  let inKey = new Set((legacy.found?.projects ?? []).map((project) => project.id));
+  let scheduled = false;
+  // Writes end one after another; the key is written again once for those
+  // that ended together.
+  const update = () => {
+    if (scheduled) return;
+    scheduled = true;
+    setTimeout(() => {
+      scheduled = false;
+      legacy.keepOnly(pending);
+      inKey = new Set(pending);
+      if (pending.size === 0) unsubscribe();
+    }, 0);
+  };
+  const unsubscribe = store.subscribe((state, previous) => {
+    if (pending.size === 0 || state.projects === previous.projects) return;
+    const held = new Set(state.projects.map((project) => project.id));
+    let gone = false;
+    for (const id of pending) {
+      if (held.has(id)) continue;
+      pending.delete(id);
+      gone = true;
+    }
+    if (gone) update();
+  });
+  if (pending.size === 0) update();
+  return (stored) => {
+    if (!inKey.has(stored)) return;
+    pending.delete(stored);
+    update();
   };
 }
 
 /**
  * Fills the project store from the projects folder and starts keeping the
  * folder in step with it (see persistProjects). On the way, files that
- * cannot be used are moved aside where nothing writes over them, and
- * projects an older install left in local storage are moved into the folder:
- * of a project in both places the newer by `lastModified` stays, and the
- * local-storage key goes once the folder holds what it brought.
+ * cannot be used are moved aside where nothing writes over them, files of a
+ * newer version are left where they are, unlisted, and projects an older
+ * install left in local storage are moved into the folder: of a project in
+ * both places the newer by `lastModified` stays, and each project leaves the
+ * local-storage key as soon as the folder holds it (the key goes with the
+ * last), so that none is brought in twice.
  */
 export function openProjectStorage({
   store,
@@ -128,6 +227,7 @@ export function openProjectStorage({
     const records = new Map(found.records.map((record) => [record.id, record]));
     const brought: string[] = [];
     for (const record of legacy.found?.projects ?? []) {
+      if (found.claimed.has(record.id)) continue;
       const there = records.get(record.id);
       if (there && there.lastModified >= record.lastModified) continue;
       records.set(record.id, record);
@@ -167,17 +267,24 @@ export function openProjectStorage({
       ...[...found.repaired].map(([id, file]) => setAside(file, id)),
     ]);
     if (keptAside.length > 0) notices.keptAside(keptAside);
+    const untold = newerFilesToTell(storage, found.newer);
+    if (untold.length > 0) notices.newerVersion(untold.map((file) => `${folder.folder}/${file}`));
 
+    const leaveKey = legacyKeyLeaving(store, legacy, brought);
     const persistence = persistProjects({
       store,
       files,
       stored: found.stored,
       storedActiveProjectId: found.activeProjectId,
       heldBack,
-      notices,
-    });
-    void Promise.all(brought.map((id) => persistence.settled(id))).then((outcomes) => {
-      if (outcomes.every((outcome) => outcome.ok)) legacy.remove();
+      foundIn: found.foundIn,
+      notices: {
+        failed: (key, error) => notices.failed(key, error),
+        succeeded: (key) => {
+          notices.succeeded(key);
+          leaveKey(key);
+        },
+      },
     });
     return persistence;
   };

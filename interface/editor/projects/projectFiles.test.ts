@@ -1,7 +1,7 @@
 import { beforeEach, expect, it, vi } from "vitest";
 import { fakeBridge } from "../../testing/fakeBridge";
 import { projectFiles } from "./projectFiles";
-import type { ProjectRecord } from "../types";
+import type { ProjectRecord, WorkflowNode } from "../types";
 
 vi.mock("../../app/invoke", () => ({ invoke: fakeBridge.invoke }));
 
@@ -30,6 +30,13 @@ it.each<[string, () => Promise<unknown>, string, unknown, unknown]>([
     () => projectFiles.remove("p1"),
     "delete_project",
     { req: { id: "p1" } },
+    undefined,
+  ],
+  [
+    "a project is removed with the other files found holding it",
+    () => projectFiles.remove("p1", ["a.json", "b.json"]),
+    "delete_project",
+    { req: { id: "p1", files: ["a.json", "b.json"] } },
     undefined,
   ],
   [
@@ -68,4 +75,37 @@ it("passes the backend's error text on", async () => {
   await expect(projectFiles.write(project)).rejects.toBe(
     "Failed to save /p.json: No space left on device",
   );
+});
+
+it("writes the halves of characters that text may hold as U+FFFD, and nothing else of it changed", async () => {
+  fakeBridge.on("write_project", () => null);
+  const text = (node: string): WorkflowNode => ({
+    id: node,
+    type: "TextNode",
+    position: { x: 0, y: 0 },
+    data: { kind: "TextNode", text: node },
+  });
+  const answers = [
+    "Here is a smile \ud83d", // a reply cut inside an emoji
+    "\ude00 and \ud83d\ud83d\ude00", // a low half alone, a high half before a whole character
+    "whole: \ud83d\ude00, written out: \\ud83d \\\\ud83d",
+    "",
+  ];
+  await projectFiles.write({ ...project, name: "Plan \udbff", nodes: answers.map(text) });
+  const sent = (fakeBridge.calls[0]!.args as { req: { text: string } }).req.text;
+  // Every \u escape of the text is one the backend takes: none names a surrogate.
+  expect(sent.match(/(?<!\\)(?:\\\\)*\\u[dD][89a-fA-F]/g)).toBeNull();
+  expect(JSON.parse(sent)).toEqual({
+    state: {
+      ...project,
+      name: "Plan \ufffd",
+      nodes: [
+        "Here is a smile \ufffd",
+        "\ufffd and \ufffd\ud83d\ude00",
+        "whole: \ud83d\ude00, written out: \\ud83d \\\\ud83d",
+        "",
+      ].map(text),
+    },
+    version: 1,
+  });
 });

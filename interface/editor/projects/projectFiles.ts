@@ -1,4 +1,5 @@
 import { invoke } from "../../app/invoke";
+import { wellFormedJson } from "../../app/wellFormedText";
 import type { ProjectRecord } from "../types";
 import {
   activeProjectRecord,
@@ -27,7 +28,8 @@ export type ProjectFolder = {
 export type ProjectFiles = {
   load(): Promise<ProjectFolder>;
   write(project: ProjectRecord): Promise<void>;
-  remove(id: string): Promise<void>;
+  /** Removes the project's file, and those of `found` (files seen holding it) that still hold it. */
+  remove(id: string, found?: readonly string[]): Promise<void>;
   writeActive(activeProjectId: string | null): Promise<void>;
   /** Moves a file the store cannot use out of its way; gives where it is kept now. */
   setAside(file: string): Promise<string>;
@@ -50,18 +52,19 @@ export const projectFiles: ProjectFiles = {
   // A record goes as its JSON text, which the backend checks and writes as
   // it is. The text is made, then sent (which writes it into the argument's
   // text) in two turns of the page, not one that holds it twice as long.
+  // Half a character in its texts becomes U+FFFD, which the backend takes.
   write: async (project) => {
     const record: StoredProjectFile = projectFileRecord(project);
-    const text = JSON.stringify(record);
+    const text = wellFormedJson(JSON.stringify(record));
     await nextTurn();
     await invoke("write_project", { req: { id: project.id, text } });
   },
-  remove: async (id) => {
-    await invoke("delete_project", { req: { id } });
+  remove: async (id, found = []) => {
+    await invoke("delete_project", { req: found.length > 0 ? { id, files: found } : { id } });
   },
   writeActive: async (activeProjectId) => {
     const record: StoredActiveProject = activeProjectRecord(activeProjectId);
-    await invoke("write_active_project", { req: { text: JSON.stringify(record) } });
+    await invoke("write_active_project", { req: { text: wellFormedJson(JSON.stringify(record)) } });
   },
   setAside: async (file) =>
     (await invoke<{ path: string }>("set_project_file_aside", { req: { file } })).path,

@@ -29,6 +29,11 @@ export type PersistenceOptions = {
   storedActiveProjectId: string | null | undefined;
   /** Projects that are never written (they may still be removed), with the reason a save of theirs gives. */
   heldBack?: ReadonlyMap<string, string>;
+  /**
+   * The files the folder was found to hold each project in (a second copy,
+   * or a name not its own, among them): a removal takes them all.
+   */
+  foundIn?: ReadonlyMap<string, readonly string[]>;
   notices: WriteNotices;
 };
 
@@ -91,8 +96,10 @@ export function persistProjects({
   stored,
   storedActiveProjectId,
   heldBack = new Map(),
+  foundIn: found = new Map(),
   notices,
 }: PersistenceOptions): ProjectWrites {
+  const foundIn = new Map(found);
   // What each file holds (`written`), and what it will hold once its lane has
   // drained (`wanted`: null for a removal).
   const written = new Map(stored);
@@ -133,11 +140,12 @@ export function persistProjects({
     wanted.set(id, null);
     laneOf(id).push(async () => {
       try {
-        await files.remove(id);
+        await files.remove(id, foundIn.get(id) ?? []);
       } catch (err) {
         if (wanted.get(id) === null) forgetWish(id);
         throw err;
       }
+      foundIn.delete(id);
       written.delete(id);
       if (wanted.get(id) === null) wanted.delete(id);
     });

@@ -44,3 +44,14 @@ it("says where what could not be read is kept", () => {
       `in the app's local storage under "vellarion-projects:unreadable-7".`,
   });
 });
+
+it("says which workflows a newer version made, and that they are left as they are", () => {
+  const show = vi.fn();
+  storageNotices(show).newerVersion(["/d/projects/a.json", "/d/projects/b.json"]);
+  expect(show).toHaveBeenCalledWith({
+    title: "Workflows From a Newer Version",
+    description:
+      "A newer version of the app made these, so this one does not list them; they are kept unchanged: " +
+      "/d/projects/a.json; /d/projects/b.json.",
+  });
+});

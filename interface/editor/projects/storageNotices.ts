@@ -14,7 +14,8 @@ function looksFull(error: string): boolean {
 /**
  * What the user is told about the stored workflows: a save that failed, once
  * for each project until one of its saves succeeds again, and at start what
- * could not be read and where it is kept now.
+ * could not be read and where it is kept now, and which workflows a newer
+ * version made.
  */
 export function storageNotices(show: (notice: Notice) => void = showToast): StorageNotices {
   const failing = new Set<string>();
@@ -37,6 +38,12 @@ export function storageNotices(show: (notice: Notice) => void = showToast): Stor
       show({
         title: "Workflows Could Not Be Read",
         description: `What could not be read is kept unchanged: ${places.join("; ")}.`,
+      });
+    },
+    newerVersion(places) {
+      show({
+        title: "Workflows From a Newer Version",
+        description: `A newer version of the app made these, so this one does not list them; they are kept unchanged: ${places.join("; ")}.`,
       });
     },
     notRead(error) {

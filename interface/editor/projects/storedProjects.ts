@@ -109,15 +109,22 @@ export function activeProjectRecord(activeProjectId: string | null): StoredActiv
  * What the store makes of one project file: a record to use (`repaired`
  * when parts were dropped or fixed, so the original is kept aside before it
  * is written again; `migrated` when it is of an older version and is to be
- * written back as the current one), or nothing usable.
+ * written back as the current one), a record of a newer version of the
+ * store, which this one leaves as it is (with the id it names, if any), or
+ * nothing usable.
  */
 export type ProjectFileCheck =
   | { kind: "accept"; record: ProjectRecord; repaired: boolean; migrated: boolean }
+  | { kind: "newer"; id: string | undefined }
   | { kind: "reject"; reason: string };
 
 export function checkStoredProjectFile(parsed: unknown): ProjectFileCheck {
   if (!isRecord(parsed) || !isRecord(parsed.state)) {
     return { kind: "reject", reason: "no state object" };
+  }
+  const { version } = parsed;
+  if (isFiniteNumber(version) && version > PROJECTS_STORE_VERSION) {
+    return { kind: "newer", id: typeof parsed.state.id === "string" ? parsed.state.id : undefined };
   }
   if (unknownVersion(parsed.version)) {
     return { kind: "reject", reason: `unknown version ${JSON.stringify(parsed.version)}` };

@@ -1,5 +1,6 @@
 import { memo, useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
+import { wellFormedText } from "../../app/wellFormedText";
 import { icons } from "../../app/ui/icons";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { HoverButtons, RoundButton, SavedMark } from "../generation/bodyParts";
@@ -23,8 +24,9 @@ export type TextBodyProps = {
   previews: readonly UpstreamPreview[];
 };
 
+// A typed or pasted text is the node's output: half a character in it becomes U+FFFD.
 function writeText(nodeId: string, text: string): void {
-  useWorkflowStore.getState().updateNode(nodeId, { text });
+  useWorkflowStore.getState().updateNode(nodeId, { text: wellFormedText(text) });
 }
 
 /** The text node's body: its text (typed, or generated and read-only), with copy and full screen. */

@@ -147,6 +147,9 @@ describe("text-input mode", () => {
     expect(pulse).toHaveBeenCalledTimes(1);
     expect(useWorkflowStore.getState().edges[0]!.data?.pulse).toBe(true);
     pulse.mockRestore();
+    // A paste holding half a character: it becomes U+FFFD, the rest as typed.
+    fireEvent.change(area, { target: { value: "hello \ud83d\ude00 \ud83d" } });
+    expect(dataOf("t").text).toBe("hello \ud83d\ude00 \ufffd");
   });
 
   it("the full-screen editor edits the text without pulsing, and keeps edits on close", () => {

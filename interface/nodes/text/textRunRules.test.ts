@@ -139,6 +139,15 @@ describe("result text", () => {
     expect(outcome.save?.savedPatch("/saved.txt")).toEqual({ lastSavedPath: "/saved.txt" });
     expect(textOutcome(wrap({ output: [] })).save).toBeNull();
   });
+
+  test("half a character in the answer becomes U+FFFD, in the output and what is saved", () => {
+    const outcome = textOutcome(wrap({ output: "Here is a smile \ud83d" }));
+    expect(outcome.patch).toEqual({ text: "Here is a smile \ufffd" });
+    expect(outcome.save?.output).toBe("Here is a smile \ufffd");
+    expect(outcome.save?.stillShown({ kind: "TextNode", text: "Here is a smile \ufffd" })).toBe(
+      true,
+    );
+  });
 });
 
 describe("wired media", () => {

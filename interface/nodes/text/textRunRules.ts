@@ -1,3 +1,4 @@
+import { wellFormedText } from "../../app/wellFormedText";
 import type { ModelConfig, ModelInputs } from "../../models/modelConfig";
 import { setOwnValue } from "../../models/setOwnValue";
 import type { FalQueueStatus, FalRunResult } from "../fal/FalRunner";
@@ -138,9 +139,12 @@ export function extractResultText(result: unknown): string {
   return String(payload);
 }
 
-/** The text becomes the node's output; a text that is not empty is saved too. */
+/**
+ * The text becomes the node's output; a text that is not empty is saved too.
+ * Half a character in it (an answer cut inside an emoji) becomes U+FFFD.
+ */
 export function textOutcome(result: FalRunResult): RunOutcome {
-  const text = extractResultText(result);
+  const text = wellFormedText(extractResultText(result));
   return {
     patch: { text },
     save:
