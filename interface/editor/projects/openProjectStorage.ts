@@ -136,7 +136,7 @@ function legacyKeyLeaving(
   store: StoreApi<PersistedProjects>,
   legacy: LegacyProjects,
   brought: string[],
-): (stored: string) => void {
+): { stored: (id: string) => void; stop: () => void } {
   const pending = new Set(brought);
   let inKey = new Set((legacy.found?.projects ?? []).map((project) => project.id));
   let scheduled = false;
@@ -164,10 +164,13 @@ function legacyKeyLeaving(
     if (gone) update();
   });
   if (pending.size === 0) update();
-  return (stored) => {
-    if (!inKey.has(stored)) return;
-    pending.delete(stored);
-    update();
+  return {
+    stored: (id) => {
+      if (!inKey.has(id)) return;
+      pending.delete(id);
+      update();
+    },
+    stop: unsubscribe,
   };
 }
 
@@ -282,11 +285,17 @@ export function openProjectStorage({
         failed: (key, error) => notices.failed(key, error),
         succeeded: (key) => {
           notices.succeeded(key);
-          leaveKey(key);
+          leaveKey.stored(key);
         },
       },
     });
-    return persistence;
+    return {
+      settled: persistence.settled,
+      stop: () => {
+        persistence.stop();
+        leaveKey.stop();
+      },
+    };
   };
 
   const writes = open().catch((err: unknown) => {
