@@ -69,9 +69,11 @@ bool scope_pattern_matches(const std::string& pattern, std::span<const std::stri
   return path_components_match(rest, path.subspan(prefix.size()), literal_leading_dot);
 }
 
+std::string forbidden_path_error(std::string_view requested) { return "forbidden path: " + std::string(requested); }
+
 Result<std::filesystem::path> FileScope::resolve(std::string_view requested,
                                                  const std::optional<std::filesystem::path>& documents) const {
-  auto forbidden = [&] { return error("forbidden path: " + std::string(requested)); };
+  auto forbidden = [&] { return error(forbidden_path_error(requested)); };
   if (requested.empty() || requested.front() != '/' || requested.find('\0') != std::string_view::npos) {
     return forbidden();
   }
@@ -82,6 +84,17 @@ Result<std::filesystem::path> FileScope::resolve(std::string_view requested,
     if (scope_pattern_matches(pattern, path, documents, literal_leading_dot_)) return *target;
   }
   return forbidden();
+}
+
+CheckedOpen FileScope::open(std::string_view requested, const std::optional<std::filesystem::path>& documents,
+                            int flags) const {
+  return open_checked(
+      [&]() -> std::optional<std::filesystem::path> {
+        auto target = resolve(requested, documents);
+        if (!target) return std::nullopt;
+        return std::move(target).value();
+      },
+      flags);
 }
 
 }  // namespace shell

@@ -11,9 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checked_open.h"
 #include "core/result.h"
 
 namespace shell {
+
+// The error of a path outside the scope: "forbidden path: <requested>".
+std::string forbidden_path_error(std::string_view requested);
 
 // True when the path's components match the pattern's. With
 // `literal_leading_dot`, "*" and "**" never match a name that begins with a dot.
@@ -40,6 +44,12 @@ class FileScope {
   // path, so what was checked is what is read.
   Result<std::filesystem::path> resolve(std::string_view requested,
                                         const std::optional<std::filesystem::path>& documents) const;
+
+  // Opens with `flags` the path that `resolve` gives for `requested`, that
+  // very path, without following links: a folder swapped for a link after
+  // the check cannot lead the open out of the scope. No path in the result
+  // when the scope refuses it.
+  CheckedOpen open(std::string_view requested, const std::optional<std::filesystem::path>& documents, int flags) const;
 
  private:
   std::vector<std::string> allowed_;

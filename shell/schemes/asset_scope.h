@@ -4,6 +4,7 @@
 // within one name; names that begin with a dot match too).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -12,8 +13,17 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/unique_fd.h"
 
 namespace shell {
+
+struct OpenedAsset {
+  int status = 200;            // 403: outside the scope, missing or no file; 404: it could not be opened
+  std::string error;           // why, for 404
+  std::filesystem::path path;  // canonical
+  UniqueFd file;
+  std::uint64_t size = 0;
+};
 
 class AssetScope {
  public:
@@ -23,6 +33,12 @@ class AssetScope {
   // `documents` stands for $DOCUMENT (canonicalised before matching).
   std::optional<std::filesystem::path> resolve(const std::string& requested,
                                                const std::optional<std::filesystem::path>& documents) const;
+
+  // Opens the regular file that `requested` names when the scope allows it:
+  // the path resolved and checked, then that very path opened without
+  // following links, so a folder swapped for a link meanwhile cannot lead
+  // the open out of the scope.
+  OpenedAsset open(const std::string& requested, const std::optional<std::filesystem::path>& documents) const;
 
  private:
   std::vector<std::string> patterns_;

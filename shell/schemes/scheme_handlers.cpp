@@ -1,6 +1,7 @@
 #include "schemes/scheme_handlers.h"
 
-#include <filesystem>
+#include <gio/gunixinputstream.h>
+
 #include <string>
 
 #include "core/folders.h"
@@ -43,27 +44,21 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* scope = static_cast<const AssetScope*>(data);
   std::string requested = asset_url_path(webkit_uri_scheme_request_get_path(request));
-  auto path = scope->resolve(requested, folders::documents_dir());
-  if (!path || !std::filesystem::is_regular_file(*path)) {
+  OpenedAsset asset = scope->open(requested, folders::documents_dir());
+  if (asset.status == 403) {
     finish_with_bytes(request, 403, {{"Content-Type", "text/plain; charset=utf-8"}}, "forbidden path: " + requested);
     return;
   }
-  GFile* file = g_file_new_for_path(path->c_str());
-  GError* error = nullptr;
-  GFileInputStream* stream = g_file_read(file, nullptr, &error);
-  g_object_unref(file);
-  if (stream == nullptr) {
-    std::string message = error != nullptr ? error->message : "cannot open file";
-    g_clear_error(&error);
-    finish_with_bytes(request, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, message);
+  if (asset.status != 200) {
+    finish_with_bytes(request, asset.status, {{"Content-Type", "text/plain; charset=utf-8"}}, asset.error);
     return;
   }
-  std::error_code ec;
-  auto size = std::filesystem::file_size(*path, ec);
+  // The stream reads the descriptor that was opened for the checked path.
+  GInputStream* stream = g_unix_input_stream_new(asset.file.release(), TRUE);
   finish_with_stream(
       request, 200,
-      {{"Content-Type", mime_type_for(path->string())}, {"Access-Control-Allow-Origin", std::string(APP_ORIGIN)}},
-      G_INPUT_STREAM(stream), ec ? -1 : static_cast<gint64>(size));
+      {{"Content-Type", mime_type_for(asset.path.string())}, {"Access-Control-Allow-Origin", std::string(APP_ORIGIN)}},
+      stream, static_cast<gint64>(asset.size));
   g_object_unref(stream);
 }
 

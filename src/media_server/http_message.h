@@ -9,9 +9,11 @@
 #include <variant>
 #include <vector>
 
-#include "media_server/unique_fd.h"
+#include "core/unique_fd.h"
 
 namespace vellarion_lib::media_server {
+
+using shell::UniqueFd;
 
 struct Header {
   std::string name;

@@ -12,7 +12,7 @@ namespace vellarion_lib::media_server {
 extern PortCell SERVER_PORT;
 
 // Binds 127.0.0.1:0, writes "[media-server] listening on http://127.0.0.1:<port>"
-// to standard error, starts serving on threads of its own and returns the port.
+// to standard error, starts serving on a thread of its own and returns the port.
 // Ends the process with status 101 when it cannot start.
 std::uint16_t start();
 

@@ -3,7 +3,9 @@
 #include "media_server/media_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,14 +13,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "media_server/http_server.h"
 
 namespace vellarion_lib::media_server {
 namespace {
@@ -54,10 +63,14 @@ struct Response {
 // One client connection, read reply by reply.
 class Connection {
  public:
-  explicit Connection(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  // `receive_buffer`, when set, is the socket's receive buffer: a small one
+  // makes a client that does not read stall the server's reply at once.
+  explicit Connection(std::uint16_t port, int receive_buffer = 0)
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     // Only a guard against a hanging test, not a timing check.
     timeval guard{20, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -103,6 +116,19 @@ class Connection {
     response.body = buffer_.substr(0, wanted);
     buffer_.erase(0, wanted);
     return response;
+  }
+
+  // Waits, without reading, until the server ends the connection (a close
+  // or a reset); false when the test's guard runs out first.
+  bool ended_by_server() {
+    pollfd watched{fd_, POLLRDHUP, 0};
+    return ::poll(&watched, 1, 20'000) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  }
+
+  // True when the server has not ended the connection so far.
+  bool still_open() {
+    pollfd watched{fd_, POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) == 0;
   }
 
   // True when the server has closed its side and nothing more is pending.
@@ -325,8 +351,8 @@ std::vector<ServeCase> serve_cases() {
       ServeCase{"InvalidUtf8BecomesReplacement", "Documents/Vellarion/Uploads/bad", Spelling::upper_hex, "%FF.flac",
                 kHostLine, 200, whole("audio/flac"), "media"},
       missing("QueryAfterExistingName", kClip, Spelling::upper_hex, "?x=1"),
-      ServeCase{"ChosenOutputFolderUnderDocuments", "Documents/Renders/2024-05-01/chosen.mp4", Spelling::upper_hex,
-                "", kHostLine, 200, whole("video/mp4"), "chosen"},
+      ServeCase{"ChosenOutputFolderUnderDocuments", "Documents/Renders/2024-05-01/chosen.mp4", Spelling::upper_hex, "",
+                kHostLine, 200, whole("video/mp4"), "chosen"},
       missing("DotDotEscape", "Documents/Vellarion/../../secret.mp4"),
       missing("OutsideDocuments", "secret.mp4"),
       missing("SiblingSharingThePrefix", "DocumentsX/sibling.mp4"),
@@ -454,6 +480,133 @@ TEST_F(MediaServerTest, SkipsARequestBodyAndServesTheNextRequest) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->body, "0");
   EXPECT_EQ(second->body, "1");
+}
+
+TEST_F(MediaServerTest, ClientsThatStallHoldUpNoOtherClient) {
+  // Readers that ask for a large file and stop reading it (as a paused
+  // player does), and clients that send one byte of a request and wait:
+  // more of each than there were threads for.
+  std::string bytes(16 * 1024 * 1024, 'v');
+  fs::path file = *home_ / "Documents/Vellarion/Outputs/stalled.mp4";
+  write_file(file, bytes);
+  std::string target = target_for(file, Spelling::upper_hex);
+
+  std::vector<std::unique_ptr<Connection>> stalled;
+  for (int i = 0; i < 70; ++i) {
+    auto reader = std::make_unique<Connection>(port_, /*receive_buffer=*/4096);
+    ASSERT_TRUE(reader->connected() && reader->send(get(target)));
+    stalled.push_back(std::move(reader));
+  }
+  for (int i = 0; i < 70; ++i) {
+    auto sender = std::make_unique<Connection>(port_);
+    ASSERT_TRUE(sender->connected() && sender->send("G"));
+    stalled.push_back(std::move(sender));
+  }
+
+  // Answered at once, not after the others time out (the client gives up
+  // after 20 s, far beyond any other time-out here).
+  auto other = exchange(get(target_for(*home_ / kClip, Spelling::upper_hex), "Range: bytes=0-1\r\n"));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->body, "01");
+}
+
+TEST_F(MediaServerTest, AFolderSwappedForALinkNeverLeadsOutOfDocuments) {
+  // While requests for Documents/race/file.txt go on, the folder "race" and
+  // a link to a folder outside Documents trade places again and again.
+  fs::path documents = *home_ / "Documents";
+  write_file(documents / "race/file.txt", "inside");
+  write_file(*home_ / "outside/file.txt", "outside");
+  fs::create_symlink(*home_ / "outside", documents / "race-swap");
+  std::string race = (documents / "race").string();
+  std::string swap = (documents / "race-swap").string();
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      if (::renameat2(AT_FDCWD, race.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+
+  std::string request = get(target_for(documents / "race/file.txt", Spelling::upper_hex));
+  Connection connection(port_);
+  ASSERT_TRUE(connection.connected());
+  std::map<std::string, int> other_replies;  // reply -> how often
+  for (int i = 0; i < 4000; ++i) {
+    if (!connection.send(request)) break;
+    auto response = connection.read_response();
+    if (!response) {
+      ++other_replies["no reply"];
+      break;
+    }
+    bool inside = response->status == 200 && response->body == "inside";
+    bool missing = response->status == 404 && response->body == "Not found";
+    if (!inside && !missing) ++other_replies[std::to_string(response->status) + " " + response->body];
+  }
+  stop = true;
+  swapper.join();
+
+  EXPECT_GT(swaps.load(), 0);
+  EXPECT_THAT(other_replies, testing::IsEmpty());
+}
+
+// The server's own limits, shortened so that they show at once; its handler
+// answers every request with 16 MiB of text.
+class ServerLimitsTest : public testing::Test {
+ protected:
+  static std::uint16_t serve(ServerLimits limits) {
+    auto server = HttpServer::bind_loopback();
+    EXPECT_TRUE(server);
+    std::uint16_t port = server->port();
+    auto started = std::move(*server).serve_detached(
+        [](const Request&) {
+          return Reply{200, {}, std::string(16 * 1024 * 1024, 'x')};
+        },
+        limits);
+    EXPECT_TRUE(started);
+    return port;
+  }
+
+  static std::string request(std::uint16_t port) {
+    return "GET /any HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  }
+};
+
+TEST_F(ServerLimitsTest, ARequestThatComesTooSlowlyIsClosed) {
+  std::uint16_t port = serve({.request_timeout = std::chrono::milliseconds(100)});
+  Connection idle(port);
+  Connection slow(port);
+  ASSERT_TRUE(idle.connected() && slow.connected());
+  ASSERT_TRUE(slow.send("GET /any HTTP/1.1\r\n"));
+  EXPECT_TRUE(idle.ended_by_server());
+  EXPECT_TRUE(slow.ended_by_server());
+}
+
+TEST_F(ServerLimitsTest, AReplyTheClientStopsTakingIsEnded) {
+  std::uint16_t port = serve({.stalled_reply_timeout = std::chrono::milliseconds(100)});
+  Connection stalled(port, /*receive_buffer=*/4096);
+  ASSERT_TRUE(stalled.connected() && stalled.send(request(port)));
+  EXPECT_TRUE(stalled.ended_by_server());
+}
+
+TEST_F(ServerLimitsTest, AtTheCapANewClientIsServedAndTheLongestWaitingOneClosed) {
+  std::uint16_t port = serve({.max_connections = 2});
+  Connection first(port);
+  ASSERT_TRUE(first.connected() && first.send("G"));
+  Connection second(port);
+  ASSERT_TRUE(second.connected() && second.send("G"));
+  // Both are in before the third comes: the second's byte has been read
+  // when the server answers the first request on it.
+  ASSERT_TRUE(second.send("ET /any HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"));
+  ASSERT_TRUE(second.read_response());
+
+  Connection third(port);
+  ASSERT_TRUE(third.connected() && third.send(request(port)));
+  auto answered = third.read_response();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answered->status, 200);
+  EXPECT_TRUE(first.ended_by_server());
+  EXPECT_TRUE(second.still_open());
 }
 
 rlimit descriptor_limit{};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/checked_open.h"
 #include "core/folders.h"
 #include "media_server/contained_path.h"
 #include "media_server/media_types.h"
@@ -53,32 +54,31 @@ Reply handle_request(const Request& request, std::uint16_t server_port) {
   auto documents = shell::folders::documents_dir();
   if (!documents) return not_found();
   // The same folder the asset scheme and the file plugin reach: outputs may
-  // be saved into any folder under Documents.
-  auto path = resolve_within(std::filesystem::path(decoded), *documents);
-  if (!path) return not_found();
+  // be saved into any folder under Documents. What is opened is the file at
+  // the checked path, reached without links, so a folder swapped for a link
+  // after the check cannot lead the open out of Documents.
+  std::filesystem::path candidate(decoded);
+  // Non-blocking, so that a FIFO placed in the folder cannot hold the
+  // server; regular files read the same either way.
+  auto opened = shell::open_checked([&] { return resolve_within(candidate, *documents); }, O_RDONLY | O_NONBLOCK);
+  if (!opened.path) return not_found();
+  if (!opened.file.valid()) {
+    // Gone, or still changing under us after the checks: as if missing.
+    if (shell::changed_since_check(opened.error)) return not_found();
+    return error_reply(500, "Cannot open file");
+  }
+  UniqueFd file = std::move(opened.file);
 
   struct stat metadata {};
-  if (::stat(path->c_str(), &metadata) != 0) return error_reply(500, "Cannot read file");
+  if (::fstat(file.get(), &metadata) != 0) return error_reply(500, "Cannot read file");
+  if (!S_ISREG(metadata.st_mode)) return error_reply(500, "Failed to read file");
   auto size = static_cast<std::uint64_t>(metadata.st_size);
 
-  std::string media_type(media_type_for(*path));
+  std::string media_type(media_type_for(*opened.path));
   const Header* range_header = first_header(request, "Range");
 
-  // Non-blocking, so that a FIFO placed in the folder cannot hold the
-  // connection; regular files read the same either way.
-  UniqueFd file(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.valid()) return error_reply(500, "Cannot open file");
-
-  struct stat opened {};
-  if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    return error_reply(500, "Failed to read file");
-  }
-  // The file may have changed since its metadata was read; a range it can no
-  // longer fill falls back to the whole file as it is now.
-  auto current_size = static_cast<std::uint64_t>(opened.st_size);
-
   if (range_header != nullptr) {
-    if (auto range = usable_range(range_header->value, size); range && range->end < current_size) {
+    if (auto range = usable_range(range_header->value, size)) {
       std::string content_range =
           "bytes " + std::to_string(range->start) + "-" + std::to_string(range->end) + "/" + std::to_string(size);
       return Reply{206,
@@ -94,7 +94,7 @@ Reply handle_request(const Request& request, std::uint16_t server_port) {
                {{"Content-Type", media_type},
                 {"Accept-Ranges", "bytes"},
                 {"Access-Control-Allow-Origin", std::string(shell::APP_ORIGIN)}},
-               FileBody{std::move(file), 0, current_size}};
+               FileBody{std::move(file), 0, size}};
 }
 
 }  // namespace vellarion_lib::media_server

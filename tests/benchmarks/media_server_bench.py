@@ -7,17 +7,25 @@ on the same folder, both on 127.0.0.1, and reads the file with curl: once
 whole, and as successive fixed-size byte ranges over one keep-alive
 connection. Prints the median of each measurement over the runs, the
 server's CPU time per GiB sent whole, and each server's resident memory when
-idle and at its peak (VmRSS, VmHWM). See docs/benchmarks.md.
+idle and at its peak (VmRSS, VmHWM).
+
+With --busy (or --busy-only), the media server is then also measured while
+other clients hold it up: clients that ask for the large file and stop
+reading, clients that send one byte of a request and wait, and both at once;
+for each case, the time a normal request (a 1 MiB range) takes, and the
+server's threads and resident memory meanwhile. See docs/benchmarks.md.
 """
 
 import argparse
 import os
 import re
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 from pathlib import Path
 
@@ -32,6 +40,14 @@ def parse_args():
     parser.add_argument("--size-mib", type=int, default=1024, help="size of the test file")
     parser.add_argument("--range-mib", type=int, default=8, help="size of each range request")
     parser.add_argument("--runs", type=int, default=3, help="runs per measurement (median reported)")
+    parser.add_argument("--host-binary", type=Path,
+                        help="a media_server_bench_host built elsewhere (an older build), instead of building one")
+    parser.add_argument("--busy", action="store_true", help="also measure a normal request while clients stall")
+    parser.add_argument("--busy-only", action="store_true", help="only the busy-server measurement")
+    parser.add_argument("--stalled-readers", type=int, default=64, help="clients that stop reading a reply")
+    parser.add_argument("--slow-senders", type=int, default=70, help="clients that send one byte and wait")
+    parser.add_argument("--busy-timeout", type=float, default=600,
+                        help="seconds after which a normal request counts as not answered")
     return parser.parse_args()
 
 
@@ -72,11 +88,17 @@ def start_process(command, env, stream_name, pattern):
     return process, int(match.group(1))
 
 
-def status_field(pid, field):
+def status_number(pid, field):
+    """A number of /proc/<pid>/status, as written there."""
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
         if line.startswith(field + ":"):
-            return int(line.split()[1]) * 1024
+            return int(line.split()[1])
     return 0
+
+
+def status_field(pid, field):
+    """A memory figure of /proc/<pid>/status, in bytes."""
+    return status_number(pid, field) * 1024
 
 
 def cpu_seconds(pid):
@@ -146,9 +168,60 @@ def measure(name, url, pid, size, args, scratch):
     }
 
 
+def stalled_reader(port, path):
+    """Asks for the whole large file and never reads: the reply fills the socket buffers and stalls."""
+    client = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    client.connect(("127.0.0.1", port))
+    client.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+    return client
+
+
+def slow_sender(port):
+    """Sends the first byte of a request and waits."""
+    client = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    client.connect(("127.0.0.1", port))
+    client.sendall(b"G")
+    return client
+
+
+def normal_request_seconds(url, timeout):
+    """Time of one 1 MiB range request on a new connection (None when not answered in time)."""
+    started = time.monotonic()
+    out = subprocess.run(["curl", "-s", "-o", "/dev/null", "-r", f"0-{MIB - 1}", "-m", str(timeout),
+                          "-w", "%{http_code} %{size_download}", url], capture_output=True, text=True).stdout.split()
+    seconds = time.monotonic() - started
+    if len(out) != 2 or out[0] != "206" or int(out[1]) != MIB:
+        return None
+    return seconds
+
+
+def measure_busy(url, port, pid, path, args):
+    """Prints, case by case, the time of a normal request while other clients stall."""
+    print(f"normal request (1 MiB range, new connection) while other clients stall; "
+          f"not answered within {args.busy_timeout:.0f} s shows as '>'")
+    print(f"{'clients (stalled readers + slow senders)':<42} {'seconds':>9} {'threads':>8} {'RSS MiB':>8}",
+          flush=True)
+    cases = [("no other clients", 0, 0), ("stalled readers", args.stalled_readers, 0),
+             ("slow senders", 0, args.slow_senders),
+             ("both", args.stalled_readers, args.slow_senders)]
+    for name, readers, senders in cases:
+        clients = [stalled_reader(port, path) for _ in range(readers)]
+        clients += [slow_sender(port) for _ in range(senders)]
+        time.sleep(1)  # the readers' replies have filled their buffers and stalled
+        seconds = normal_request_seconds(url, args.busy_timeout)
+        threads = status_number(pid, "Threads")
+        rss = status_field(pid, "VmRSS")
+        shown = f"{seconds:.3f}" if seconds is not None else f">{args.busy_timeout:.0f}"
+        print(f"{name + f' ({readers} + {senders})':<42} {shown:>9} {threads:>8} {rss / MIB:>8.1f}", flush=True)
+        for client in clients:
+            client.close()
+        time.sleep(1)  # the server notices the closed connections
+
+
 def main():
     args = parse_args()
-    host_binary = build_host(args.build_dir)
+    host_binary = args.host_binary or build_host(args.build_dir)
     scratch = Path(tempfile.mkdtemp(prefix="vellarion-media-bench-"))
     processes = []
     try:
@@ -162,12 +235,16 @@ def main():
         ours, our_port = start_process([str(host_binary)], env, "stderr",
                                        r"listening on http://127\.0\.0\.1:(\d+)")
         processes.append(ours)
+        our_path = "/" + urllib.parse.quote(str(media), safe="")
+        our_url = f"http://127.0.0.1:{our_port}{our_path}"
+        if args.busy_only:
+            measure_busy(our_url, our_port, ours.pid, our_path, args)
+            return
         reference, reference_port = start_process(
             [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", str(uploads)],
             env, "stdout", r"port (\d+)")
         processes.append(reference)
 
-        our_url = f"http://127.0.0.1:{our_port}/" + urllib.parse.quote(str(media), safe="")
         reference_url = f"http://127.0.0.1:{reference_port}/bench.mp4"
         results = [measure("media server", our_url, ours.pid, size, args, scratch),
                    measure("python3 -m http.server", reference_url, reference.pid, size, args, scratch)]
@@ -182,6 +259,8 @@ def main():
         for r in results:
             if r["ranged"] is None:
                 print(f"{r['name']}: does not answer Range requests (200 with the whole file); no range figure")
+        if args.busy:
+            measure_busy(our_url, our_port, ours.pid, our_path, args)
     finally:
         for process in processes:
             process.terminate()

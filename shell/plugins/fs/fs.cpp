@@ -20,37 +20,22 @@ std::string read_failure(const std::string& path, int error_number) {
   return "failed to open file at path: " + path + " with error: " + std::strerror(error_number);
 }
 
-// The whole file at `path` (already checked against the scope); errors name
-// `shown`, the path as the page gave it.
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path, const std::string& shown) {
-  // Non-blocking open: a FIFO in Documents must not hold the thread forever.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return error(read_failure(shown, errno));
+// The whole file open at `fd` (the checked path, opened without links);
+// errors name `shown`, the path as the page gave it.
+Result<std::vector<std::uint8_t>> read_whole_file(int fd, const std::string& shown) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    int e = errno;
-    ::close(fd);
-    return error(read_failure(shown, e));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return error(read_failure(shown, S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
-  }
+  if (::fstat(fd, &info) != 0) return error(read_failure(shown, errno));
+  if (!S_ISREG(info.st_mode)) return error(read_failure(shown, S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);  // the file grew while being read
     ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return error("failed to read file at path: " + shown + " with error: " + std::strerror(e));
-    }
+    if (n < 0) return error("failed to read file at path: " + shown + " with error: " + std::strerror(errno));
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   bytes.resize(filled);
   return bytes;
 }
@@ -65,9 +50,11 @@ void read_file(const FsState& state, Invocation& invocation) {
   auto path = string_arg(*args, "path", "read_file", true);
   if (!path) return invocation.resolver.reject(path.error());
   std::thread([scope = state.scope, requested = **path, resolver = invocation.resolver] {
-    auto target = scope->resolve(requested, folders::documents_dir());
-    if (!target) return resolver.reject(target.error());
-    auto bytes = read_whole_file(*target, requested);
+    // Non-blocking open: a FIFO in Documents must not hold the thread forever.
+    auto opened = scope->open(requested, folders::documents_dir(), O_RDONLY | O_NONBLOCK);
+    if (!opened.path) return resolver.reject(forbidden_path_error(requested));
+    if (!opened.file.valid()) return resolver.reject(read_failure(requested, opened.error));
+    auto bytes = read_whole_file(opened.file.get(), requested);
     if (!bytes) return resolver.reject(bytes.error());
     resolver.resolve_bytes(std::move(bytes).value());
   }).detach();

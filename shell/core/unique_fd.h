@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace vellarion_lib::media_server {
+namespace shell {
 
 class UniqueFd {
  public:
@@ -32,4 +32,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace vellarion_lib::media_server
+}  // namespace shell
