@@ -579,19 +579,19 @@ shell::Result<HttpServer> HttpServer::bind_loopback() {
   if (::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     return shell::error(system_error_text(errno));
   }
-  return HttpServer(std::move(listener), ntohs(address.sin_port));
-}
-
-shell::Status HttpServer::serve_detached(RequestHandler handler, ServerLimits limits) && {
   UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
   if (!epoll.valid()) return shell::error(system_error_text(errno));
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.u64 = kListenerId;
-  if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, listener_.get(), &event) != 0) {
+  if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, listener.get(), &event) != 0) {
     return shell::error(system_error_text(errno));
   }
-  auto loop = std::make_unique<ServingLoop>(std::move(listener_), std::move(epoll), std::move(handler), limits);
+  return HttpServer(std::move(listener), std::move(epoll), ntohs(address.sin_port));
+}
+
+shell::Status HttpServer::serve_detached(RequestHandler handler, ServerLimits limits) && {
+  auto loop = std::make_unique<ServingLoop>(std::move(listener_), std::move(epoll_), std::move(handler), limits);
 
   // A client that goes away mid-reply must not raise SIGPIPE in the process
   // (sendfile has no flag against it): the serving thread inherits a mask

@@ -34,7 +34,8 @@ struct ServerLimits {
 
 class HttpServer {
  public:
-  // Listens on 127.0.0.1 at a port the system chooses.
+  // Listens on 127.0.0.1 at a port the system chooses, with the readiness
+  // loop's epoll instance made ready.
   static shell::Result<HttpServer> bind_loopback();
 
   std::uint16_t port() const { return port_; }
@@ -44,9 +45,11 @@ class HttpServer {
   shell::Status serve_detached(RequestHandler handler, ServerLimits limits = {}) &&;
 
  private:
-  HttpServer(UniqueFd listener, std::uint16_t port) : listener_(std::move(listener)), port_(port) {}
+  HttpServer(UniqueFd listener, UniqueFd epoll, std::uint16_t port)
+      : listener_(std::move(listener)), epoll_(std::move(epoll)), port_(port) {}
 
   UniqueFd listener_;
+  UniqueFd epoll_;
   std::uint16_t port_ = 0;
 };
 
