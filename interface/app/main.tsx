@@ -8,6 +8,7 @@ import { startProjectStorage } from "../editor/projects/projectStorage";
 import { afterFirstPaint } from "./firstPaint";
 import { prefetchLaterPages } from "./pages";
 import { router } from "./router";
+import { pickUpStoredRuns } from "./runsAtStart";
 import "./styles.css";
 
 const PREFETCH_DELAY_MS = 300;
@@ -16,8 +17,9 @@ const rootElement = document.getElementById("root");
 if (rootElement) {
   // Resolving the first route before rendering draws its page in the first
   // pass (and fetches its chunk first when it is a later page); the stored
-  // projects are read meanwhile, so no page is drawn without them.
-  const projectsLoaded = startProjectStorage();
+  // projects are read meanwhile, so no page is drawn without them (nor
+  // without the runs they hold that an earlier page left going).
+  const projectsLoaded = startProjectStorage().then(pickUpStoredRuns);
   void Promise.all([router.load().catch(() => undefined), projectsLoaded]).then(() => {
     createRoot(rootElement).render(
       <StrictMode>

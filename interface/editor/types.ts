@@ -32,10 +32,31 @@ export type NodeDataBase = {
   [key: string]: unknown;
 };
 
+/**
+ * What a run on the Fal queue needs to be followed again by a later page
+ * (after a crash, a reload or a restart): kept in its node's data while it
+ * runs, from the moment the queue has accepted the job, and saved with the
+ * project. The project and node name whose run it is, so that a copy of the
+ * node (a duplicated node or project) is never taken for it.
+ */
+export type FalJobRecord = {
+  projectId: string;
+  nodeId: string;
+  /** The endpoint the job was submitted to. */
+  endpoint: string;
+  requestId: string;
+  /** The run's prompt, trimmed, as its output is saved with. */
+  prompt: string;
+  /** When the queue accepted the job (ms since the epoch). */
+  submittedAt: number;
+};
+
 export type GenerationNodeDataBase = NodeDataBase & {
   model?: ModelRef;
   inputs?: ModelInputs;
   lastSavedPath?: string | null;
+  /** The job of the run in flight, once the queue has it; null or absent otherwise. */
+  falJob?: FalJobRecord | null;
 };
 
 export type ImageNodeData = GenerationNodeDataBase & {

@@ -102,15 +102,16 @@ describe("workflow store", () => {
     expect(useWorkflowStore.getState().abortControllers).toEqual({ b: first });
   });
 
-  it("cancelNodeRun aborts and forgets the run and sets the node idle", () => {
+  it("cancelNodeRun aborts and forgets the run and sets the node idle, its job forgotten", () => {
     const controller = new AbortController();
     let registeredWhenAborted: AbortController | undefined;
     controller.signal.addEventListener("abort", () => {
       registeredWhenAborted = useWorkflowStore.getState().abortControllers.a;
     });
+    const falJob = { projectId: "w", nodeId: "a", endpoint: "fal-ai/x", requestId: "r" };
     useWorkflowStore
       .getState()
-      .setNodes([node("a", { kind: "ImageNode", runState: "running", progress: 0.5 })]);
+      .setNodes([node("a", { kind: "ImageNode", runState: "running", progress: 0.5, falJob })]);
     useWorkflowStore.getState().setNodeAbortController("a", controller);
 
     useWorkflowStore.getState().cancelNodeRun("a");
@@ -122,6 +123,7 @@ describe("workflow store", () => {
       runState: "idle",
       progress: 0,
       errorMessage: "Cancelled by user",
+      falJob: null,
     });
   });
 
@@ -285,6 +287,24 @@ describe("a node's run", () => {
     store().cancelNodeRun("a");
     expect(run.controller.signal.aborted).toBe(true);
     expect(dataOfA()).toMatchObject({ runState: "idle", errorMessage: "Cancelled by user" });
+  });
+
+  it("begun for a project not open, it is parked there: current, stopped by a newer run there, back on opening", () => {
+    store().loadWorkflow("other", "Other", [node("a", running)], []);
+    const here = store().beginNodeRun("a");
+    const run = store().beginNodeRun("a", "w");
+    expect(run.projectId).toBe("w");
+    expect(store().abortControllers).toEqual({ a: here.controller });
+    expect(store().parkedAbortControllers).toEqual({ w: { a: run.controller } });
+    expect(store().isCurrentRun(run)).toBe(true);
+    expect(store().isCurrentRun(here)).toBe(true);
+
+    const newer = store().beginNodeRun("a", "w");
+    expect(run.controller.signal.aborted).toBe(true);
+    expect(store().isCurrentRun(run)).toBe(false);
+    reopen();
+    expect(store().abortControllers).toEqual({ a: newer.controller });
+    expect(store().isCurrentRun(newer)).toBe(true);
   });
 
   it("ending while its workflow is not open forgets it there, and only it", () => {

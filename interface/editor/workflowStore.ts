@@ -15,6 +15,14 @@ export const EDGE_PULSE_MS = 900;
 
 export const CANCELLED_BY_USER = "Cancelled by user";
 
+/** What a Stop writes into the node: idle, and no job left to follow. */
+export const cancelledRunPatch: NodeDataPatch = {
+  runState: "idle",
+  progress: 0,
+  errorMessage: CANCELLED_BY_USER,
+  falJob: null,
+};
+
 type ListUpdate<T> = T[] | ((current: T[]) => T[]);
 
 /**
@@ -53,8 +61,12 @@ export type WorkflowState = {
   setNodeAbortController: (nodeId: string, controller: AbortController | null) => void;
   /** Aborts and forgets the node's run, and sets it idle with "Cancelled by user". */
   cancelNodeRun: (nodeId: string) => void;
-  /** Starts a run of the node: a new controller, registered for it; an older run of the node is stopped. */
-  beginNodeRun: (nodeId: string) => NodeRun;
+  /**
+   * Starts a run of the node: a new controller, registered for it; an older
+   * run of the node is stopped. The node is the open workflow's, or of the
+   * project `projectId` (a run picked up again for a workflow not open).
+   */
+  beginNodeRun: (nodeId: string, projectId?: string) => NodeRun;
   /**
    * Whether the run is still its node's current run, open or not: not
    * stopped, and no newer run of the node took its place.
@@ -144,15 +156,25 @@ export const useWorkflowStore = create<WorkflowState>()((set, get) => ({
       get().setNodeAbortController(nodeId, null);
       controller.abort();
     }
-    get().updateNode(nodeId, { runState: "idle", progress: 0, errorMessage: CANCELLED_BY_USER });
+    get().updateNode(nodeId, cancelledRunPatch);
   },
 
-  beginNodeRun: (nodeId) => {
-    const run = { projectId: get().id, nodeId, controller: new AbortController() };
+  beginNodeRun: (nodeId, projectId = get().id) => {
+    const run = { projectId, nodeId, controller: new AbortController() };
     // A node has one current run: a late reply of the one before must not
     // land over the new one's.
-    const older = get().abortControllers[nodeId];
-    get().setNodeAbortController(nodeId, run.controller);
+    const older = runControllersOf(get(), projectId)[nodeId];
+    if (projectId === get().id) {
+      get().setNodeAbortController(nodeId, run.controller);
+    } else {
+      const parked = get().parkedAbortControllers;
+      set({
+        parkedAbortControllers: {
+          ...parked,
+          [projectId]: { ...parked[projectId], [nodeId]: run.controller },
+        },
+      });
+    }
     older?.abort();
     return run;
   },

@@ -1,5 +1,10 @@
 import { vi } from "vitest";
-import type { FalQueueStatus, FalRunResult, FalSubscribeOptions } from "../nodes/fal/FalRunner";
+import type {
+  FalFollowOptions,
+  FalQueueStatus,
+  FalRunResult,
+  FalSubscribeOptions,
+} from "../nodes/fal/FalRunner";
 import { FalRunStopped } from "../nodes/fal/falHttpError";
 import type { RunServices } from "../nodes/generation/runGeneration";
 import type { SavedGeneration } from "../gallery/autoSaveGeneration";
@@ -7,8 +12,11 @@ import { deferred } from "./fakeBridge";
 
 export type FakeJob = {
   endpoint: string;
+  /** The request's input; a followed job (one submitted by an earlier page) has none. */
   input: Record<string, unknown>;
-  options: FalSubscribeOptions;
+  /** The id the queue accepted the job under ("req-<n>" for the n-th job submitted). */
+  requestId: string;
+  options: FalSubscribeOptions | FalFollowOptions;
   update: (status: FalQueueStatus) => void;
   finish: (data: unknown) => void;
   fail: (error: unknown) => void;
@@ -16,32 +24,55 @@ export type FakeJob = {
 
 /**
  * Stand-ins for the Fal queue, the storage upload and auto-save, each
- * settled by the test. By default a job also stops when its run's signal is
- * aborted, as the real queue run does; `ignoreAbort` keeps it going, so a
- * test can deliver a cancelled run's late result.
+ * settled by the test. A submitted job is accepted at once (its run is told
+ * its request id); a job followed again (`follow`) goes into `followed`. By
+ * default a job also stops when its run's signal is aborted, as the real
+ * queue run does; `ignoreAbort` keeps it going, so a test can deliver a
+ * cancelled run's late result.
  */
 export function createFakeRunServices({ ignoreAbort = false } = {}) {
   const jobs: FakeJob[] = [];
+  const followed: FakeJob[] = [];
+
+  function job(
+    list: FakeJob[],
+    fields: Pick<FakeJob, "endpoint" | "input" | "requestId" | "options">,
+  ): Promise<FalRunResult> {
+    const reply = deferred<FalRunResult>();
+    const { signal } = fields.options;
+    if (!ignoreAbort) {
+      if (signal?.aborted) reply.reject(new FalRunStopped());
+      signal?.addEventListener("abort", () => reply.reject(new FalRunStopped()));
+    }
+    list.push({
+      ...fields,
+      update: (status) => fields.options.onQueueUpdate?.(status),
+      finish: (data) => reply.resolve({ data, requestId: fields.requestId }),
+      fail: (error) => reply.reject(error),
+    });
+    return reply.promise;
+  }
   const uploads: string[] = [];
   const saves: { args: unknown[]; settle: (saved: SavedGeneration | null) => void }[] = [];
   let uploadFailure: unknown = null;
 
   const services: RunServices = {
     subscribe: vi.fn((endpoint: string, input: unknown, options: FalSubscribeOptions) => {
-      const reply = deferred<FalRunResult>();
-      if (!ignoreAbort) {
-        options.signal?.addEventListener("abort", () => reply.reject(new FalRunStopped()));
-      }
-      jobs.push({
+      // A run stopped already sends nothing, as the real queue run.
+      if (options.signal?.aborted) return Promise.reject(new FalRunStopped());
+      const requestId = `req-${jobs.length + 1}`;
+      const reply = job(jobs, {
         endpoint,
         input: input as Record<string, unknown>,
+        requestId,
         options,
-        update: (status) => options.onQueueUpdate?.(status),
-        finish: (data) => reply.resolve({ data, requestId: `req-${jobs.length}` }),
-        fail: (error) => reply.reject(error),
       });
-      return reply.promise;
+      options.onSubmitted?.(requestId);
+      return reply;
     }),
+    follow: vi.fn((endpoint: string, requestId: string, options: FalFollowOptions) =>
+      job(followed, { endpoint, input: {}, requestId, options }),
+    ),
     upload: vi.fn(async (value: string) => {
       uploads.push(value);
       if (uploadFailure !== null) throw uploadFailure;
@@ -57,6 +88,7 @@ export function createFakeRunServices({ ignoreAbort = false } = {}) {
   return {
     services,
     jobs,
+    followed,
     uploads,
     saves,
     failUploadsWith(error: unknown) {

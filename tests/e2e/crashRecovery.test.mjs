@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
-import { createWorkflow, launchAttachedApp, makeHome, waitForText, webProcessOf } from "./harness.mjs";
+import { createWorkflow, killThePage as killPage, launchAttachedApp, makeHome, waitForText } from "./harness.mjs";
 
 const WORKFLOW = "Kept across a crash";
 const TEXT = "Written before the crash.";
@@ -26,19 +26,7 @@ after(async () => {
   home?.remove();
 });
 
-/** Kills the page's web process; once the window has started another, attaches a new session. */
-async function killThePage() {
-  const killed = webProcessOf(home);
-  assert.ok(killed, "no web process found");
-  process.kill(killed, "SIGKILL");
-  for (let attempt = 0; ; attempt++) {
-    const now = webProcessOf(home);
-    if (now !== null && now !== killed) break;
-    assert.ok(attempt < 300, "the window started no new web process");
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  await app.reconnect();
-}
+const killThePage = () => killPage(app, home);
 
 const address = () => app.driver.executeScript("return location.pathname + location.search + location.hash");
 

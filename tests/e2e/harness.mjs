@@ -104,6 +104,23 @@ function isRunning(pid) {
   }
 }
 
+// The page calls the bridge the way the interface does; resolves with the
+// reply's status, content type and text.
+export function invokeFromPage(driver, cmd, args = {}) {
+  return driver.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     fetch("/ipc/" + encodeURIComponent(cmd), {
+       method: "POST",
+       headers: { "Content-Type": "application/json" },
+       body: typeof args === "string" ? args : JSON.stringify(args),
+     }).then(async (res) => done({ status: res.status, type: res.headers.get("content-type"),
+                                  body: await res.text() }),
+             (err) => done({ status: -1, body: String(err) }));`,
+    cmd,
+    args,
+  );
+}
+
 // Launches the app (the built executable, or `options.binary`); resolves
 // once the interface has rendered into #root.
 export async function launchApp(home, options = {}) {
@@ -135,20 +152,7 @@ export async function launchApp(home, options = {}) {
   return {
     driver,
     output: () => output,
-    // The page calls the bridge the way the interface does.
-    invoke: (cmd, args = {}) =>
-      driver.executeAsyncScript(
-        `const [cmd, args, done] = arguments;
-         fetch("/ipc/" + encodeURIComponent(cmd), {
-           method: "POST",
-           headers: { "Content-Type": "application/json" },
-           body: typeof args === "string" ? args : JSON.stringify(args),
-         }).then(async (res) => done({ status: res.status, type: res.headers.get("content-type"),
-                                      body: await res.text() }),
-                 (err) => done({ status: -1, body: String(err) }));`,
-        cmd,
-        args,
-      ),
+    invoke: (cmd, args = {}) => invokeFromPage(driver, cmd, args),
     // Like invoke, but hands back the reply's body as Base64, byte for byte
     // (file contents are not text).
     invokeBytes: (cmd, args = {}) =>
@@ -223,6 +227,7 @@ export async function launchAttachedApp(home) {
   const app = {
     driver: null,
     output: () => output,
+    invoke: (cmd, args = {}) => invokeFromPage(app.driver, cmd, args),
     async reconnect() {
       await app.driver?.quit().catch(() => {});
       // The app listens for the driver a moment after it starts.
@@ -274,6 +279,26 @@ export function webProcessOf(home) {
     }
   }
   return null;
+}
+
+/**
+ * Kills the page's web process of the app started for `home` (attached:
+ * launchAttachedApp), runs `whileGone` in the same turn, before any request
+ * of either page can be answered here, and once the window has started
+ * another web process attaches a new session to the app.
+ */
+export async function killThePage(app, home, whileGone = () => {}) {
+  const killed = webProcessOf(home);
+  if (!killed) throw new Error("no web process found");
+  process.kill(killed, "SIGKILL");
+  whileGone();
+  for (let attempt = 0; ; attempt++) {
+    const now = webProcessOf(home);
+    if (now !== null && now !== killed) break;
+    if (attempt >= 300) throw new Error("the window started no new web process");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  await app.reconnect();
 }
 
 // The port the media server printed on standard error.

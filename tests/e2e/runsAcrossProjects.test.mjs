@@ -10,17 +10,17 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { after, afterEach, before, test } from "node:test";
-import { By, until } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import { canvasActions, nodeCss, waitForSteadyView } from "./canvasActions.mjs";
 import { TINY_PNG } from "./fakes/falService.mjs";
 import { startFalSession } from "./falSession.mjs";
-import { clickText, clickWhenReachable, createWorkflow, readStoredProjects, waitForText } from "./harness.mjs";
+import { clickText, createWorkflow, readStoredProjects, waitForText } from "./harness.mjs";
+import { assertShownSaved, historyRows, openFromHome, workflowCard } from "./runOutputs.mjs";
 
 const WORKFLOW = "Runs";
 const COPY = "Runs (Copy)";
 const ELSEWHERE = "Elsewhere";
 const FAL_KEY = "fal-e2e-switch-key";
-const DB = "sqlite:vellarion.db";
 
 let session;
 let fake;
@@ -57,38 +57,23 @@ async function newWorkflow(name) {
 const pollsOf = (requestId) => fake.requests("status").filter((e) => e.path.includes(`/requests/${requestId}/`));
 const resultsOf = (requestId) => fake.requests("result").filter((e) => e.path.endsWith(`/requests/${requestId}`));
 
-// The workflow's card on the home page, which its name's button opens.
-const cardOf = (name) => By.xpath(`//article[.//button[normalize-space()='${name}']]`);
-
 async function goHome() {
   // From the canvas; a test that failed may have left the home page showing.
   const [home] = await driver.findElements(By.css("a[title='Home']"));
   await home?.click();
-  await driver.wait(async () => (await driver.findElements(cardOf(ELSEWHERE))).length > 0, 10000, "no home page");
-}
-
-async function openFromHome(name) {
-  const card = await driver.wait(async () => (await driver.findElements(cardOf(name)))[0], 10000, `no card ${name}`);
-  await clickWhenReachable(driver, await card.findElement(By.xpath(`.//button[normalize-space()='${name}']`)));
-  // The name in the canvas's header (the card's name is a button too).
-  await driver.wait(
-    until.elementLocated(By.xpath(`//button[@title='Click to rename'][normalize-space()='${name}']`)),
-    10000,
-    `the canvas does not show ${name}`,
-  );
-  await waitForSteadyView(driver);
+  await driver.wait(async () => (await driver.findElements(workflowCard(ELSEWHERE))).length > 0, 10000, "no home page");
 }
 
 // From the home page: the workflow duplicated by its card's menu, then opened again.
 async function duplicateFromHome(name) {
   await goHome();
-  const card = await driver.findElement(cardOf(name));
+  const card = await driver.findElement(workflowCard(name));
   // The card's menu button shows while the pointer is over the card.
   await driver.actions().move({ origin: card }).perform();
   await (await card.findElement(By.css("button[aria-label='Workflow actions']"))).click();
   await clickText(driver, "Duplicate", { tag: "div" });
   await waitForText(driver, COPY);
-  await openFromHome(name);
+  await openFromHome(driver, name);
 }
 
 async function switchFromHeader(name) {
@@ -129,39 +114,18 @@ async function runningInNewWorkflow(name, prompt) {
 
 const saved = (d) => d?.runState === "success" && typeof d.lastSavedPath === "string";
 
-async function historyRows(filePath) {
-  await app.invoke("plugin:sql|load", { db: DB });
-  const reply = await app.invoke("plugin:sql|select", {
-    db: DB,
-    query: "SELECT file_path, prompt, media_type FROM generations WHERE file_path = ?1",
-    values: [filePath],
-  });
-  assert.equal(reply.status, 200, reply.body);
-  return JSON.parse(reply.body);
-}
-
 // The node's saved output is on disk and in the history.
 async function assertSavedAndRecorded(data, prompt) {
   assert.equal(data.lastOutputUrl, data.lastSavedPath);
   assert.ok(readFileSync(data.lastSavedPath).equals(TINY_PNG), "the saved file is not the output");
-  assert.deepEqual(await historyRows(data.lastSavedPath), [
+  assert.deepEqual(await historyRows(app, data.lastSavedPath), [
     { file_path: data.lastSavedPath, prompt, media_type: "image" },
   ]);
 }
 
 // The open canvas shows the node with its saved output and the run button.
-async function assertShownSaved(id, data) {
-  const image = await driver.wait(
-    async () => (await driver.findElements(nodeCss(id, "img[alt='Generated output']")))[0],
-    10000,
-    "no output shown",
-  );
-  await driver.wait(
-    async () => (await image.getAttribute("src")) === `asset://localhost/${encodeURIComponent(data.lastSavedPath)}`,
-    10000,
-    "the node does not show the saved file",
-  );
-  await driver.findElement(nodeCss(id, "[data-testid='saved-mark']"));
+async function assertShownSavedAndIdle(id, data) {
+  await assertShownSaved(driver, id, data);
   await driver.findElement(nodeCss(id, "button[title='Run']"));
 }
 
@@ -197,7 +161,7 @@ test("switched to a duplicate with the same node ids, the run goes on and lands 
   assert.equal((await driver.findElements(nodeCss(id, "[data-testid='run-progress']"))).length, 0);
 
   await switchFromHeader(WORKFLOW);
-  await assertShownSaved(id, data);
+  await assertShownSavedAndIdle(id, data);
 });
 
 test("switched away from the header, the run finishes: saved, in the history, the other project untouched; back, the node shows it", async () => {
@@ -214,7 +178,7 @@ test("switched away from the header, the run finishes: saved, in the history, th
   assert.equal((await driver.findElements(nodeCss(id))).length, 0);
 
   await switchFromHeader(name);
-  await assertShownSaved(id, data);
+  await assertShownSavedAndIdle(id, data);
 });
 
 test("the run finishes while the home page shows: it lands, and opening another project keeps it", async () => {
@@ -225,12 +189,12 @@ test("the run finishes while the home page shows: it lands, and opening another 
   await goHome();
   fake.releaseJob(requestId);
   const data = await canvas.waitForData(id, saved, "the run did not land in its project");
-  await openFromHome(ELSEWHERE);
+  await openFromHome(driver, ELSEWHERE);
   await elsewhere.waitForData(id, (d) => d === undefined, "the other project got the node");
   await switchFromHeader(name);
   assert.deepEqual(await canvas.waitForData(id, saved, "the run's end was lost"), data);
   await assertSavedAndRecorded(data, prompt);
-  await assertShownSaved(id, data);
+  await assertShownSavedAndIdle(id, data);
 });
 
 test("back from the home page before the job ends, the node is running; then its end lands", async () => {
@@ -239,9 +203,9 @@ test("back from the home page before the job ends, the node is running; then its
   const { canvas, id, requestId } = await runningInNewWorkflow(name, prompt);
 
   await goHome();
-  await openFromHome(ELSEWHERE);
+  await openFromHome(driver, ELSEWHERE);
   await goHome();
-  await openFromHome(name);
+  await openFromHome(driver, name);
   await driver.wait(
     async () => (await driver.findElements(nodeCss(id, "button[title='Stop']"))).length === 1,
     10000,
@@ -252,7 +216,7 @@ test("back from the home page before the job ends, the node is running; then its
   fake.releaseJob(requestId);
   const data = await canvas.waitForData(id, saved, "the run's end did not land");
   await assertSavedAndRecorded(data, prompt);
-  await assertShownSaved(id, data);
+  await assertShownSavedAndIdle(id, data);
 });
 
 test("back from the header before the job ends, Stop stops the run: 'Cancelled by user', its result dropped", async () => {
@@ -285,5 +249,5 @@ test("back from the header before the job ends, Stop stops the run: 'Cancelled b
   assert.ok(pollsOf(requestId).length <= polledAtStop + 1, "the stopped run went on polling");
   assert.equal(resultsOf(requestId).length, 0);
   assert.notEqual(data.lastOutputUrl, null);
-  await assertShownSaved(id, data);
+  await assertShownSavedAndIdle(id, data);
 });

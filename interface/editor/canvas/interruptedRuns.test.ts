@@ -7,7 +7,7 @@ const node = (id: string, data: Record<string, unknown>): WorkflowNode =>
 
 const noRuns = () => false;
 
-test("a node saved while running opens idle, without progress or error; the others as they were", () => {
+test("a node saved while running, its run going nowhere in this page (a copy), opens idle, without progress, error or job record; the others as they were", () => {
   const done = node("done", { runState: "success", progress: 1, lastOutputUrl: "/o.png" });
   const failed = node("failed", { runState: "error", errorMessage: "boom", progress: 0.5 });
   const running = node("running", {
@@ -15,6 +15,7 @@ test("a node saved while running opens idle, without progress or error; the othe
     progress: 0.5,
     errorMessage: null,
     inputs: { prompt: "p" },
+    falJob: { projectId: "original", nodeId: "running", endpoint: "fal-ai/x", requestId: "r" },
   });
   const copying = node("copying", {
     kind: "MediaUploadNode",

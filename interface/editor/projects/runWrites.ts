@@ -1,7 +1,7 @@
 import { patchChangesData } from "./patchChangesData";
 import { useProjectStore } from "./projectStore";
 import type { NodeDataPatch, WorkflowNodeData } from "../types";
-import { useWorkflowStore, type NodeRun } from "../workflowStore";
+import { cancelledRunPatch, useWorkflowStore, type NodeRun } from "../workflowStore";
 
 /**
  * Writes a patch into one node of one project, wherever that project is
@@ -39,4 +39,16 @@ export function writeForRun(run: NodeRun, patch: NodeDataPatch): boolean {
   if (!useWorkflowStore.getState().isCurrentRun(run)) return false;
   writeIntoProjectNode(run.projectId, run.nodeId, patch);
   return true;
+}
+
+/**
+ * Stops the run of a node of the open workflow (its Stop): the run is
+ * cancelled and the node idle with "Cancelled by user", and the project's
+ * stored record says so at once, not only at the canvas's next save, so that
+ * a run the user stopped is never picked up again after a crash or a quit.
+ */
+export function stopNodeRun(nodeId: string): void {
+  const workflow = useWorkflowStore.getState();
+  workflow.cancelNodeRun(nodeId);
+  useProjectStore.getState().updateProjectNode(workflow.id, nodeId, cancelledRunPatch);
 }

@@ -54,12 +54,13 @@ import {
   ensureFalConfigured,
   falClient,
   falEndpointOf,
+  falFollow,
   falSubscribe,
   falUploadCache,
   falUploadFile,
 } from "./FalRunner";
 import { FalRunStopped } from "./falHttpError";
-import { FAL_KEY_NOT_CONFIGURED } from "./falTexts";
+import { FAL_KEY_NOT_CONFIGURED, jobGoneMessage } from "./falTexts";
 import {
   fileNotFoundMessage,
   mayUploadValue,
@@ -208,6 +209,75 @@ describe("falSubscribe against the fake service", () => {
     controller.abort();
     await expect(running).rejects.toBeInstanceOf(FalRunStopped);
     expect(fake.requests("result")).toHaveLength(0);
+  });
+});
+
+describe("falFollow: a job submitted by an earlier page, followed again by its request id", () => {
+  // Submits a held job as a page would, and gives its request id once the
+  // queue has accepted it; that page is then gone (its polling stopped).
+  async function jobOfAnEarlierPage(endpoint: string): Promise<string> {
+    fake.nextJob({ polls: ["IN_QUEUE"], held: true });
+    const earlier = new AbortController();
+    let accepted = "";
+    const run = falSubscribe(
+      endpoint,
+      { prompt: "a fox" },
+      { signal: earlier.signal, onSubmitted: (id) => (accepted = id) },
+    ).catch(() => undefined);
+    await vi.waitFor(() => expect(fake.requests("status").length).toBeGreaterThan(0));
+    earlier.abort();
+    await run;
+    return accepted;
+  }
+
+  it("polls it to its end and gives its result, with no second submit", async () => {
+    const endpoint = "fal-ai/kling-video/o3/standard/text-to-video";
+    const requestId = await jobOfAnEarlierPage(endpoint);
+    expect(requestId).toBe(fake.jobIds()[0]);
+    const statuses: string[] = [];
+    const following = falFollow(endpoint, requestId, {
+      onQueueUpdate: (s) => statuses.push(String(s.status)),
+    });
+    await vi.waitFor(() => expect(statuses).toContain("IN_PROGRESS"));
+    fake.releaseJob(requestId);
+    const result = await following;
+    expect(result.requestId).toBe(requestId);
+    expect(result.data).toMatchObject({ images: [{ url: expect.stringContaining(requestId) }] });
+    expect(statuses.at(-1)).toBe("COMPLETED");
+    expect(fake.requests("submit")).toHaveLength(1);
+    expect(
+      fake.requests("status").every((e) => e.path.startsWith("/queue/fal-ai/kling-video/")),
+    ).toBe(true);
+    expect(fake.violations).toEqual([]);
+  });
+
+  it("says so when the queue no longer has the job (expired): 404 on its status or on its result", async () => {
+    const requestId = await jobOfAnEarlierPage("fal-ai/flux/dev");
+    fake.forgetJob(requestId);
+    await expect(falFollow("fal-ai/flux/dev", requestId)).rejects.toThrow(
+      jobGoneMessage(requestId),
+    );
+    fake.nextJob({});
+    const done = await falSubscribe("fal-ai/flux/dev", {});
+    fake.replyNext("result", { status: 404, json: { detail: "Request not found" } });
+    await expect(falFollow("fal-ai/flux/dev", done.requestId)).rejects.toThrow(
+      jobGoneMessage(done.requestId),
+    );
+  });
+
+  it("rewrites another failure as a run does, and needs the key", async () => {
+    const requestId = await jobOfAnEarlierPage("fal-ai/flux/dev");
+    fake.replyNext("status", {
+      status: 422,
+      json: { detail: [{ loc: ["body", "prompt"], msg: "Prompt too long" }] },
+    });
+    await expect(falFollow("fal-ai/flux/dev", requestId)).rejects.toThrow(
+      /^prompt: Prompt too long$/,
+    );
+    useSettingsStore.setState({ falApiKey: null });
+    const sent = fake.log.length;
+    await expect(falFollow("fal-ai/flux/dev", requestId)).rejects.toThrow(FAL_KEY_NOT_CONFIGURED);
+    expect(fake.log).toHaveLength(sent);
   });
 });
 

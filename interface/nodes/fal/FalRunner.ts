@@ -1,10 +1,15 @@
 import { useSettingsStore } from "../../app/settingsStore";
 import { falQueueBase, falStorageBase } from "../../app/serviceAddresses";
 import { modelRefId, modelRefProvider, type ModelRef } from "../../models/modelRef";
-import { isFalRunStopped } from "./falHttpError";
-import { runOnFalQueue, type FalQueueStatus, type FalRunResult } from "./falQueue";
+import { FalHttpError, isFalRunStopped } from "./falHttpError";
+import { followFalJob, runOnFalQueue, type FalQueueStatus, type FalRunResult } from "./falQueue";
 import { uploadToFalStorage } from "./falStorage";
-import { FAL_CLIENT_NOT_INITIALIZED, FAL_KEY_NOT_CONFIGURED, FAL_KEY_NOT_READ } from "./falTexts";
+import {
+  FAL_CLIENT_NOT_INITIALIZED,
+  FAL_KEY_NOT_CONFIGURED,
+  FAL_KEY_NOT_READ,
+  jobGoneMessage,
+} from "./falTexts";
 import { formatFalError } from "./formatFalError";
 import { isWebUrl, openLocalFile } from "./localFile";
 import { fileNameOf, mediaTypeOf } from "./mediaTypes";
@@ -20,6 +25,7 @@ export type FalClient = {
     input: unknown,
     options: FalSubscribeOptions,
   ): Promise<FalRunResult>;
+  follow(endpointId: string, requestId: string, options: FalFollowOptions): Promise<FalRunResult>;
   upload(path: string, signal?: AbortSignal): Promise<string>;
 };
 
@@ -29,6 +35,13 @@ export type FalSubscribeOptions = {
   onQueueUpdate?: (status: FalQueueStatus) => void;
   /** Aborting it stops the polling and any request not yet answered. */
   signal?: AbortSignal;
+  /** Told the job's request id as soon as the queue has accepted it. */
+  onSubmitted?: (requestId: string) => void;
+};
+
+export type FalFollowOptions = Omit<FalSubscribeOptions, "onSubmitted"> & {
+  /** When the job was submitted (ms since the epoch). */
+  submittedAt?: number;
 };
 
 // The page's own fetch, looked up when called (tests replace it).
@@ -44,7 +57,18 @@ function createFalClient(key: string): FalClient {
         fetch: pageFetch,
         logs: options.logs ?? true,
         onQueueUpdate: options.onQueueUpdate,
+        onSubmitted: options.onSubmitted,
         signal: options.signal,
+      }),
+    follow: (endpointId, requestId, options) =>
+      followFalJob(endpointId, requestId, {
+        key,
+        queueBase: falQueueBase,
+        fetch: pageFetch,
+        logs: options.logs ?? true,
+        onQueueUpdate: options.onQueueUpdate,
+        signal: options.signal,
+        submittedAt: options.submittedAt,
       }),
     upload: async (path, signal) => {
       const fileName = fileNameOf(path);
@@ -101,10 +125,36 @@ export async function falSubscribe(
   try {
     return await falClient().subscribe(endpointId, input, options);
   } catch (error) {
-    if (isFalRunStopped(error)) throw error;
-    const text = formatFalError(error);
-    if (error instanceof Error && error.message === text) throw error;
-    throw new Error(text);
+    throw asRunFailure(error);
+  }
+}
+
+/** A failure of a queue run as one readable line; a stopped run stays what it was. */
+function asRunFailure(error: unknown): unknown {
+  if (isFalRunStopped(error)) return error;
+  const text = formatFalError(error);
+  if (error instanceof Error && error.message === text) return error;
+  return new Error(text);
+}
+
+/**
+ * Follows a job submitted earlier (by a page that is gone since) to its
+ * result, as `falSubscribe` follows its own. A job the queue no longer knows
+ * (404) fails with a line that says so.
+ */
+export async function falFollow(
+  endpointId: string,
+  requestId: string,
+  options: FalFollowOptions = {},
+): Promise<FalRunResult> {
+  ensureFalConfigured();
+  try {
+    return await falClient().follow(endpointId, requestId, options);
+  } catch (error) {
+    if (error instanceof FalHttpError && error.status === 404) {
+      throw new Error(jobGoneMessage(requestId));
+    }
+    throw asRunFailure(error);
   }
 }
 

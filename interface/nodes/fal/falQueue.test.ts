@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FalRunStopped } from "./falHttpError";
 import {
+  followFalJob,
   POLL_INTERVAL_MS,
   runOnFalQueue,
   type FalQueueStatus,
@@ -164,5 +165,76 @@ describe("a queue run", () => {
     // About one poll per 500 ms over the ten minutes, and none after.
     expect(calls.length).toBeGreaterThan(1000);
     expect(calls.length).toBeLessThanOrEqual(1 + 1201);
+  });
+
+  it("tells the request id once the queue has accepted the job, before its first status request", async () => {
+    const { fetch, calls } = queue(["IN_PROGRESS"]);
+    const told: [string, number][] = [];
+    await run(fetch, "fal-ai/flux/dev", {
+      onSubmitted: (requestId: string) => told.push([requestId, calls.length]),
+    });
+    expect(told).toEqual([["r-1", 1]]);
+  });
+
+  it("tells nothing when the submit fails", async () => {
+    const { fetch } = recordingFetch(() => jsonReply({ detail: "bad input" }, { status: 422 }));
+    const onSubmitted = vi.fn();
+    const { error } = await run(fetch, "fal-ai/flux/dev", { onSubmitted });
+    expect((error as { status: number }).status).toBe(422);
+    expect(onSubmitted).not.toHaveBeenCalled();
+  });
+});
+
+describe("a job followed again by its request id", () => {
+  async function follow(fetch: typeof globalThis.fetch, extra = {}) {
+    const updates: FalQueueStatus[] = [];
+    const following = followFalJob("fal-ai/kling-video/o3/standard/text-to-video", "r 7", {
+      key: "k",
+      queueBase: BASE,
+      fetch,
+      onQueueUpdate: (s) => updates.push(s),
+      ...extra,
+    });
+    const outcome = following.then(
+      (value): Outcome => ({ value }),
+      (error: unknown): Outcome => ({ error }),
+    );
+    await vi.runAllTimersAsync();
+    return { ...(await outcome), updates };
+  }
+
+  it("submits nothing: polls the job under owner and alias until COMPLETED, then fetches its result", async () => {
+    const { fetch, calls } = queue(["IN_PROGRESS"]);
+    const { value, updates } = await follow(fetch);
+    expect(calls.map((c) => `${c.method} ${c.url}`)).toEqual([
+      `GET ${BASE}/fal-ai/kling-video/requests/r%207/status?logs=1`,
+      `GET ${BASE}/fal-ai/kling-video/requests/r%207/status?logs=1`,
+      `GET ${BASE}/fal-ai/kling-video/requests/r%207`,
+    ]);
+    expect(calls[0]?.headers.authorization).toBe("Key k");
+    expect(updates.map((u) => u.status)).toEqual(["IN_PROGRESS", "COMPLETED"]);
+    expect(value?.data).toEqual({ images: [{ url: "https://cdn/x.png" }] });
+  });
+
+  it("fails with the queue's reply for a job it no longer has", async () => {
+    const { fetch, calls } = recordingFetch(() =>
+      jsonReply({ detail: "Request not found" }, { status: 404 }),
+    );
+    const { error } = await follow(fetch);
+    expect((error as { status: number }).status).toBe(404);
+    // A 404 is not repeated.
+    expect(calls).toHaveLength(1);
+  });
+
+  it("counts the wait limit from when the job was submitted", async () => {
+    const { fetch, calls } = recordingFetch(() => jsonReply({ status: "IN_PROGRESS" }));
+    const { error } = await follow(fetch, {
+      waitLimitMs: 10 * 60_000,
+      submittedAt: Date.now() - 10 * 60_000,
+    });
+    expect((error as Error).message).toBe(
+      "The Fal job did not finish within 10 minutes; stopped waiting for it (request r 7)",
+    );
+    expect(calls).toHaveLength(1);
   });
 });

@@ -20,9 +20,16 @@ export type FalQueueOptions = {
   /** Ask for the job's log lines in status replies (default true). */
   logs?: boolean;
   onQueueUpdate?: (status: FalQueueStatus) => void;
+  /** Told the job's request id as soon as the queue has accepted it, before it is polled. */
+  onSubmitted?: (requestId: string) => void;
   /** Stops the run: no further request goes out and the call rejects. */
   signal?: AbortSignal;
   waitLimitMs?: number;
+};
+
+export type FalFollowOptions = Omit<FalQueueOptions, "onSubmitted"> & {
+  /** When the job was submitted (ms since the epoch); the wait limit counts from then. */
+  submittedAt?: number;
 };
 
 function requestIdOf(reply: unknown): string {
@@ -31,33 +38,43 @@ function requestIdOf(reply: unknown): string {
   return id;
 }
 
-/**
- * Runs an endpoint through the queue: submit, poll the status every 500 ms
- * after each reply until "COMPLETED", then fetch the result.
- */
-export async function runOnFalQueue(
+/** Submits a job to the queue; resolves with the request id it is followed by. */
+export async function submitToFalQueue(
   endpointId: string,
   input: unknown,
-  options: FalQueueOptions,
-): Promise<FalRunResult> {
+  options: Pick<FalQueueOptions, "key" | "queueBase" | "fetch" | "signal">,
+): Promise<string> {
   const { key, queueBase, signal } = options;
-  const submitId = normalizeEndpointId(endpointId);
-  const app = queueAppId(endpointId);
-  const send = { key, fetch: options.fetch, signal };
-
   const submitted = await sendFalRequest({
-    ...send,
+    key,
+    fetch: options.fetch,
+    signal,
     method: "POST",
-    url: `${queueBase}/${submitId}`,
+    url: `${queueBase}/${normalizeEndpointId(endpointId)}`,
     input,
     headers: { "x-fal-queue-priority": "normal" },
     policy: repeatPolicies.submit,
   });
-  const requestId = requestIdOf(submitted.data);
+  return requestIdOf(submitted.data);
+}
+
+/**
+ * Follows a job on the queue until it ends: its status every 500 ms after
+ * each reply until "COMPLETED", then its result. A job submitted by an
+ * earlier page is followed the same way, by its endpoint and request id.
+ */
+export async function followFalJob(
+  endpointId: string,
+  requestId: string,
+  options: FalFollowOptions,
+): Promise<FalRunResult> {
+  const { key, queueBase, signal } = options;
+  const app = queueAppId(endpointId);
+  const send = { key, fetch: options.fetch, signal };
   const requestUrl = `${queueBase}/${app}/requests/${encodeURIComponent(requestId)}`;
   const statusUrl = `${requestUrl}/status?logs=${options.logs === false ? "0" : "1"}`;
   const waitLimitMs = options.waitLimitMs ?? QUEUE_WAIT_LIMIT_MS;
-  const startedAt = Date.now();
+  const startedAt = options.submittedAt ?? Date.now();
 
   for (;;) {
     const { data } = await sendFalRequest({
@@ -83,4 +100,15 @@ export async function runOnFalQueue(
     policy: repeatPolicies.result,
   });
   return { data: result.data, requestId: result.response.headers.get("x-fal-request-id") ?? "" };
+}
+
+/** Runs an endpoint through the queue: submit, then follow the job to its result. */
+export async function runOnFalQueue(
+  endpointId: string,
+  input: unknown,
+  options: FalQueueOptions,
+): Promise<FalRunResult> {
+  const requestId = await submitToFalQueue(endpointId, input, options);
+  options.onSubmitted?.(requestId);
+  return followFalJob(endpointId, requestId, options);
 }

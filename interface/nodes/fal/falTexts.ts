@@ -21,3 +21,11 @@ export function waitLimitMessage(requestId: string, limitMs: number): string {
   const minutes = Math.round(limitMs / 60_000);
   return `The Fal job did not finish within ${minutes} minutes; stopped waiting for it (request ${requestId})`;
 }
+
+/** Begins the message of a run of an earlier page or start that could not be followed again. */
+export const RUN_NOT_PICKED_UP = "This run could not be picked up again";
+
+/** A job followed again that the queue no longer knows (it expired, or was removed). */
+export function jobGoneMessage(requestId: string): string {
+  return `${RUN_NOT_PICKED_UP}: the Fal queue no longer has its job (request ${requestId}); it may have expired`;
+}

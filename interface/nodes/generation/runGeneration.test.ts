@@ -19,7 +19,9 @@ import { buildFalModelConfig } from "../../models/fal/buildFalModelConfig";
 import { dynamicModelConfigCache } from "../../models/modelConfigCache";
 import { modelCacheKey, type ProviderModelRef } from "../../models/modelRef";
 import { formatModelString } from "../../models/modelString";
-import { createFakeRunServices, settle } from "../../testing/fakeRunServices";
+import { deferred } from "../../testing/fakeBridge";
+import { createFakeRunServices, settle, type FakeJob } from "../../testing/fakeRunServices";
+import { stopNodeRun } from "../../editor/projects/runWrites";
 import { replicateOnFalMessage } from "../fal/FalRunner";
 import { FAL_KEY_NOT_CONFIGURED } from "../fal/falTexts";
 import { notAMediaFileMessage } from "../fal/localFile";
@@ -580,6 +582,101 @@ describe("a run goes on when its workflow is left", () => {
     expect(fake.saves).toHaveLength(1);
     expect(useProjectStore.getState().projects).toBe(projects);
     expect(dataOf("n")).toEqual(duplicate);
+  });
+});
+
+describe("the job's record, kept with the node while the job runs", () => {
+  const stored = () =>
+    useProjectStore.getState().projects[0]?.nodes.find((n) => n.id === "img")?.data as
+      Record<string, unknown> | undefined;
+
+  /** Project "w" open, its image node fed by an imported file (uploaded first). */
+  function openWithUpload() {
+    const nodes = [
+      node("MediaUploadNode", "up", {
+        mediaUrl: `${VELLARION}/Uploads/a.png`,
+        outputType: "image",
+      }),
+      imageWithPrompt("  a fox  ", { lastSavedPath: "/old.png" }),
+    ];
+    const edges = [edge("up", "img", "image_url")];
+    useProjectStore.setState({
+      projects: [
+        {
+          id: "w",
+          name: "W",
+          createdAt: 1,
+          lastModified: 1,
+          nodes,
+          edges,
+          viewport: { x: 0, y: 0, zoom: 1 },
+        },
+      ],
+    });
+    openWorkflow({ id: "w", name: "W", nodes, edges, viewport: { x: 0, y: 0, zoom: 1 } });
+  }
+
+  test("the start is in the stored record at once; the job, with what it takes to follow it again, once the queue has it", async () => {
+    openWithUpload();
+    const upload = deferred<string>();
+    fake.services.upload = vi.fn(() => upload.promise);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    const started = {
+      runState: "running",
+      progress: 0,
+      errorMessage: null,
+      lastSavedPath: null,
+      falJob: null,
+    };
+    expect(dataOf("img")).toMatchObject(started);
+    expect(stored()).toMatchObject(started);
+
+    upload.resolve("https://cdn.test/a.png");
+    await settle();
+    const [job] = fake.jobs;
+    const falJob = {
+      projectId: "w",
+      nodeId: "img",
+      endpoint: job!.endpoint,
+      requestId: job!.requestId,
+      prompt: "a fox",
+      submittedAt: expect.any(Number),
+    };
+    expect(dataOf("img")).toMatchObject({ runState: "running", falJob });
+    expect(stored()).toMatchObject({ runState: "running", falJob });
+  });
+
+  test.each<[string, (job: FakeJob) => void, Record<string, unknown>]>([
+    [
+      "a success",
+      (job) => job.finish({ images: [{ url: "https://fal.media/o.png" }] }),
+      { runState: "success" },
+    ],
+    ["a failure", (job) => job.fail(new Error("prompt: too long")), { runState: "error" }],
+    ["a Stop", () => stopNodeRun("img"), { runState: "idle", errorMessage: CANCELLED_BY_USER }],
+  ])("%s drops it, in the node and in its stored record", async (_name, end, state) => {
+    openWithUpload();
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    expect(stored()?.falJob).toMatchObject({ requestId: fake.jobs[0]!.requestId });
+    end(fake.jobs[0]!);
+    await settle();
+    expect(dataOf("img")).toMatchObject({ ...state, falJob: null });
+    expect(stored()).toMatchObject({ ...state, falJob: null });
+  });
+
+  test("a run stopped before the queue had its job keeps none", async () => {
+    openWithUpload();
+    const upload = deferred<string>();
+    fake.services.upload = vi.fn(() => upload.promise);
+    void runGeneration("img", imageRunRules, fake.services);
+    await settle();
+    stopNodeRun("img");
+    upload.resolve("https://cdn.test/a.png");
+    await settle();
+    expect(fake.jobs).toEqual([]);
+    expect(stored()).toMatchObject({ runState: "idle", falJob: null });
   });
 });
 

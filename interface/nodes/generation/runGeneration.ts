@@ -4,7 +4,12 @@ import {
   writeForRun,
   writeIntoProjectNode,
 } from "../../editor/projects/runWrites";
-import type { GenerationNodeData, NodeDataPatch, WorkflowNodeData } from "../../editor/types";
+import type {
+  FalJobRecord,
+  GenerationNodeData,
+  NodeDataPatch,
+  WorkflowNodeData,
+} from "../../editor/types";
 import { useWorkflowStore, type NodeRun } from "../../editor/workflowStore";
 import { autoSaveGeneration } from "../../gallery/autoSaveGeneration";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
@@ -14,15 +19,22 @@ import { isGenerationNodeKind } from "../../models/nodeKinds";
 import { findPreset, presetsByNodeKind } from "../../models/presets";
 import {
   falEndpointOf,
+  falFollow,
   falSubscribe,
   falUploadFile,
   missingFalKeyMessage,
+  type FalFollowOptions,
   type FalSubscribeOptions,
   type FalRunResult,
 } from "../fal/FalRunner";
 import { GENERATION_FAILED } from "../fal/falTexts";
 import { collectUpstreamInputs, linkedPrompt } from "./collectUpstreamInputs";
-import { nodeModel, type GenerationRunRules, type OutputSave } from "./generationKind";
+import {
+  nodeModel,
+  type GenerationRunRules,
+  type OutputSave,
+  type RunContext,
+} from "./generationKind";
 import { buildRunInput, gatherMediaValues } from "./runInput";
 
 export const PROMPT_REQUIRED = "Please enter a prompt";
@@ -35,12 +47,19 @@ export type RunServices = {
     input: unknown,
     options: FalSubscribeOptions,
   ) => Promise<FalRunResult>;
+  /** Follows a job submitted by an earlier page. */
+  follow: (
+    endpointId: string,
+    requestId: string,
+    options: FalFollowOptions,
+  ) => Promise<FalRunResult>;
   upload: (value: string, signal?: AbortSignal) => Promise<string>;
   autoSave: typeof autoSaveGeneration;
 };
 
 export const falRunServices: RunServices = {
   subscribe: falSubscribe,
+  follow: falFollow,
   upload: falUploadFile,
   autoSave: autoSaveGeneration,
 };
@@ -84,13 +103,63 @@ async function saveOutput(
   }
 }
 
+/** What the queue part of a run is given: its signal and the listener of its queue updates. */
+export type QueueWatch = Pick<FalSubscribeOptions, "logs" | "signal" | "onQueueUpdate">;
+
+/**
+ * Carries a run that has started (the node is "running", `run` registered)
+ * to its end: `job` gets the run's job done on the queue and gives its
+ * result; the result is written and saved, a failure written as the node's
+ * error. Everything is written through the run (`writeForRun`) into its
+ * own node of its own project, also after the user left that workflow; a
+ * run stopped or replaced by a newer one never touches the node again; a
+ * failure never leaves it "running". A run started here and one picked up
+ * again after the page or the app was gone end the same way.
+ */
+export async function carryRun(
+  run: NodeRun,
+  rules: GenerationRunRules,
+  services: RunServices,
+  context: RunContext,
+  job: (watch: QueueWatch) => Promise<FalRunResult>,
+): Promise<void> {
+  const write = (patch: NodeDataPatch) => writeForRun(run, patch);
+  try {
+    const result = await job({
+      logs: true,
+      signal: run.controller.signal,
+      onQueueUpdate: (status) => {
+        const progress = rules.progressFor(status);
+        if (progress !== null) write({ progress, runState: "running" });
+      },
+    });
+    if (!useWorkflowStore.getState().isCurrentRun(run)) return;
+
+    const outcome = rules.finish(result, context);
+    write({ runState: "success", progress: 1, falJob: null, ...outcome.patch });
+    // The glow is for the workflow on screen, when it is the run's own.
+    const workflow = useWorkflowStore.getState();
+    if (workflow.id === run.projectId) workflow.pulseEdgesFromNode(run.nodeId);
+    if (outcome.save) {
+      void saveOutput(run, outcome.save, rules, services, {
+        prompt: context.prompt,
+        modelId: modelRefId(context.model),
+      });
+    }
+  } catch (error) {
+    write({ runState: "error", errorMessage: failureMessage(error), falJob: null });
+  } finally {
+    useWorkflowStore.getState().endNodeRun(run);
+  }
+}
+
 /**
  * Runs a generator node on Fal with the outputs wired into it: checks the
- * key and the prompt, uploads local media, runs the queue, and writes the
- * output, which is then saved. Everything after the start is written
- * through the run (`writeForRun`) into its own node of its own project,
- * also after the user left that workflow; a run stopped or replaced by a
- * newer one never touches the node again; a failure never leaves it "running".
+ * key and the prompt, uploads local media, submits the job and follows it
+ * (`carryRun`). As soon as the queue has accepted the job, its request id
+ * goes into the node (`falJob`), and so into the project's stored record,
+ * so that a later page can pick the run up again if this one is gone before
+ * the job ends.
  */
 export async function runGeneration(
   nodeId: string,
@@ -122,22 +191,24 @@ export async function runGeneration(
     return;
   }
 
-  store.updateNode(nodeId, {
+  const run = store.beginNodeRun(nodeId);
+  // Into the stored record too, at once: a page gone before the queue has
+  // the job leaves the node stored "running" with no job, which the next
+  // page reports as a run it cannot pick up.
+  writeIntoProjectNode(run.projectId, nodeId, {
     runState: "running",
     progress: 0,
     errorMessage: null,
     lastSavedPath: null,
+    falJob: null,
     ...rules.startPatch?.(data, model),
   });
-  const run = store.beginNodeRun(nodeId);
-  const { signal } = run.controller;
-  const write = (patch: NodeDataPatch) => writeForRun(run, patch);
 
-  try {
+  await carryRun(run, rules, services, { model, config, prompt, data }, async (watch) => {
     // A Replicate model is refused here, before anything is uploaded.
     const modelEndpoint = falEndpointOf(model);
     const media = await gatherMediaValues(upstream.byPort, config, (value) =>
-      rules.prepareMediaValue(value, { upload: services.upload, signal }),
+      rules.prepareMediaValue(value, { upload: services.upload, signal: run.controller.signal }),
     );
     const input = buildRunInput({
       config,
@@ -150,30 +221,19 @@ export async function runGeneration(
       afterWiredValues: rules.afterWiredValues,
     });
     const endpoint = rules.chooseEndpoint({ config, modelEndpoint, media });
-    const result = await services.subscribe(endpoint, input, {
-      logs: true,
-      signal,
-      onQueueUpdate: (status) => {
-        const progress = rules.progressFor(status);
-        if (progress !== null) write({ progress, runState: "running" });
+    return services.subscribe(endpoint, input, {
+      ...watch,
+      onSubmitted: (requestId) => {
+        const job: FalJobRecord = {
+          projectId: run.projectId,
+          nodeId,
+          endpoint,
+          requestId,
+          prompt,
+          submittedAt: Date.now(),
+        };
+        writeForRun(run, { runState: "running", falJob: job });
       },
     });
-    if (!useWorkflowStore.getState().isCurrentRun(run)) return;
-
-    const outcome = rules.finish(result, { model, config, prompt, data });
-    write({ runState: "success", progress: 1, ...outcome.patch });
-    // The glow is for the workflow on screen, when it is the run's own.
-    const workflow = useWorkflowStore.getState();
-    if (workflow.id === run.projectId) workflow.pulseEdgesFromNode(nodeId);
-    if (outcome.save) {
-      void saveOutput(run, outcome.save, rules, services, {
-        prompt,
-        modelId: modelRefId(model),
-      });
-    }
-  } catch (error) {
-    write({ runState: "error", errorMessage: failureMessage(error) });
-  } finally {
-    useWorkflowStore.getState().endNodeRun(run);
-  }
+  });
 }

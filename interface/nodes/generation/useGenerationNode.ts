@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useRef } from "react";
 import { useSettingsStore } from "../../app/settingsStore";
 import type { GenerationNodeData, WorkflowEdge, WorkflowNode } from "../../editor/types";
 import { useGraphRead } from "../../editor/useGraphRead";
-import { useWorkflowStore } from "../../editor/workflowStore";
+import { stopNodeRun } from "../../editor/projects/runWrites";
 import { lookupModelConfig } from "../../models/lookupModelConfig";
 import type { ModelPort } from "../../models/modelConfig";
 import { modelRefLabel } from "../../models/modelRef";
@@ -58,7 +58,7 @@ export function useGenerationNode(id: string, data: GenerationNodeData, rules: G
   const runEnabled = hasFalKey && !running && (!hasPromptPort || (linked ?? typed).trim() !== "");
 
   const run = useCallback(() => void runGeneration(id, rules), [id, rules]);
-  const cancel = useCallback(() => useWorkflowStore.getState().cancelNodeRun(id), [id]);
+  const cancel = useCallback(() => stopNodeRun(id), [id]);
   const changeModel = useCallback(
     (value: string) => changeNodeModel(id, rules, value),
     [id, rules],

@@ -2,6 +2,7 @@ import type { NodeProps } from "@xyflow/react";
 import { memo, useCallback, useMemo } from "react";
 import type { TextFlowNode, WorkflowEdge, WorkflowNode } from "../../editor/types";
 import { useGraphRead } from "../../editor/useGraphRead";
+import { stopNodeRun } from "../../editor/projects/runWrites";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { textOrNull } from "../generation/bodyParts";
 import { GenerationNode } from "../generation/GenerationNode";
@@ -17,7 +18,7 @@ export function toggleTextInputMode(nodeId: string): void {
   const data = store.nodes.find((node) => node.id === nodeId)?.data;
   if (!data || data.kind !== "TextNode") return;
   const toTextInput = data.textInputMode !== true;
-  if (toTextInput && data.runState === "running") store.cancelNodeRun(nodeId);
+  if (toTextInput && data.runState === "running") stopNodeRun(nodeId);
   useWorkflowStore.getState().updateNode(nodeId, { textInputMode: toTextInput });
 }
 

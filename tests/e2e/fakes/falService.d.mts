@@ -45,6 +45,7 @@ export type FakeFalService = {
   }): void;
   jobIds(): string[];
   releaseJob(requestId: string): void;
+  forgetJob(requestId: string): void;
   replyNext(route: string, ...replies: FakeReply[]): void;
   addFile(
     name: string,

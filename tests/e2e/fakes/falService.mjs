@@ -15,6 +15,9 @@
 //     with `held: true` it answers "IN_PROGRESS" after those until
 //     `fake.releaseJob(requestId)` lets it go on (a job that takes as long
 //     as the test needs, whatever the machine's speed);
+//   fake.forgetJob(requestId)
+//     the queue no longer has the job (it expired): its status and result
+//     are answered 404, as for a request it never had;
 //   fake.replyNext(route, ...replies)
 //     the next requests to a route get these replies, one per attempt, before
 //     the route's own behaviour resumes. Routes: submit, status, result,
@@ -538,6 +541,10 @@ export async function startFalService({ port = FAL_PORT } = {}) {
     /** The ids of the jobs submitted so far, in order. */
     jobIds() {
       return [...state.jobs.keys()];
+    },
+    /** The queue forgets the job, as when it has expired: it is asked for in vain (404). */
+    forgetJob(requestId) {
+      if (!state.jobs.delete(requestId)) throw new Error(`no job ${requestId}`);
     },
     /** A held job answers its remaining statuses, then completes. */
     releaseJob(requestId) {

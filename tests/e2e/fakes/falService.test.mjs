@@ -120,6 +120,21 @@ test("holds a job in progress until it is released", async () => {
   ]);
 });
 
+test("a job it has forgotten (expired) is answered 404, its status and its result", async () => {
+  fake.nextJob({ held: true });
+  const submit = await submitJob({});
+  const jobUrl = `${fake.queueBase}/fal-ai/flux/requests/${submit.request_id}`;
+  assert.equal((await fetch(`${jobUrl}/status`, { headers: page() })).status, 200);
+  fake.forgetJob(submit.request_id);
+  for (const url of [`${jobUrl}/status?logs=1`, jobUrl]) {
+    const res = await fetch(url, { headers: page() });
+    assert.equal(res.status, 404);
+    assert.equal(res.headers.get("access-control-allow-origin"), APP_ORIGIN);
+    assert.deepEqual(await res.json(), { detail: "Request not found" });
+  }
+  assert.throws(() => fake.forgetJob(submit.request_id), /no job/);
+});
+
 test("replies by attempt as scripted, then as itself", async () => {
   fake.replyNext(
     "submit",
