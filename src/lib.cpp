@@ -10,8 +10,11 @@
 #include <optional>
 
 #include "app_config.h"
+#include "build_settings.h"
 #include "commands/leftovers.h"
 #include "core/app.h"
+#include "core/folders.h"
+#include "core/single_instance.h"
 #include "embedded_interface.h"
 #include "media_server/media_server.h"
 #include "shell_setup.h"
@@ -69,12 +72,34 @@ shell::AppContext build_context_on_own_thread(const shell::AssetTable& assets) {
   return std::move(*job.context);
 }
 
+// One app per data folder: a second start hands over to the running one (its
+// window comes forward) and ends before it has started anything, so two
+// instances never write the same files. A start under automation refuses
+// instead: the driver must get an app of its own, or hear why not.
+shell::InstanceClaim claim_data_folder() {
+  auto data = shell::folders::data_dir(vellarion_config::build::APP_IDENTIFIER);
+  shell::InstanceClaim claim;
+  if (!data) {
+    claim.outcome = shell::InstanceClaim::Outcome::Primary;  // no home: no files to keep apart
+    return claim;
+  }
+  shell::InstanceOptions options;
+  options.identifier = vellarion_config::build::APP_IDENTIFIER;
+  options.data_dir = *data;
+  options.hand_over = !shell::launched_by_web_driver();
+  return shell::claim_instance(options);
+}
+
 }  // namespace
 
 void run() {
   // First, while this is the only thread: it sets the environment that the
   // web view's processes inherit.
   shell::choose_painting_mode(shell::renders_in_software());
+  shell::InstanceClaim claim = claim_data_folder();
+  if (claim.outcome == shell::InstanceClaim::Outcome::HandedOver) return;
+  if (claim.outcome == shell::InstanceClaim::Outcome::Refused)
+    fail("Vellarion is already running", claim.message.c_str());
   const auto started = std::filesystem::file_time_type::clock::now();
   media_server::SERVER_PORT.get_or_init([] { return media_server::start(); });
   // Off the way to the window: what cut-off downloads and copies of earlier
@@ -85,7 +110,7 @@ void run() {
 
   shell::AppContext context = build_context_on_own_thread(vellarion_config::embedded_interface());
 
-  shell::Status status = builder.run(std::move(context));
+  shell::Status status = builder.run(std::move(context), claim.instance.get());
   if (!status) fail("error while running the Vellarion application", status.error().c_str());
 }
 

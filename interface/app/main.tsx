@@ -4,7 +4,8 @@ import "./crashReload";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { startProjectStorage } from "../editor/projects/projectStorage";
+import { startProjectStorage, whenProjectsStored } from "../editor/projects/projectStorage";
+import { installBeforeQuit } from "./beforeQuit";
 import { afterFirstPaint } from "./firstPaint";
 import { prefetchLaterPages } from "./pages";
 import { router } from "./router";
@@ -20,6 +21,8 @@ if (rootElement) {
   // projects are read meanwhile, so no page is drawn without them (nor
   // without the runs they hold that an earlier page left going).
   const projectsLoaded = startProjectStorage().then(pickUpStoredRuns);
+  // Before the app quits, the pending save and every project write under way are stored.
+  installBeforeQuit(whenProjectsStored);
   void Promise.all([router.load().catch(() => undefined), projectsLoaded]).then(() => {
     createRoot(rootElement).render(
       <StrictMode>

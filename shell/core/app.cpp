@@ -1,13 +1,17 @@
 #include "core/app.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include "core/folders.h"
+#include "core/quit_sequence.h"
 #include "ipc/command_router.h"
 #include "plugins/app_window/app_window.h"
 #include "plugins/opener/opener.h"
@@ -18,8 +22,6 @@
 #include "window/web_window.h"
 
 namespace shell {
-
-namespace {
 
 // WebKitWebDriver starts the browser it drives with "--automation"; that is
 // the driver's convention, not an option of the program.
@@ -38,6 +40,12 @@ bool launched_by_web_driver() {
   return false;
 }
 
+namespace {
+
+// How long a quit waits for the page to store what it holds: a large
+// workflow's write takes a few hundred milliseconds.
+constexpr auto PAGE_STORE_BOUND = std::chrono::seconds(3);
+
 // Everything the running application keeps alive until the loop ends.
 struct Running {
   AppContext context;
@@ -47,7 +55,67 @@ struct Running {
   AppSchemeState scheme_state;
   WebWindowOptions window_options;
   WebWindow window;
+  AppInstance* instance = nullptr;
+  std::unique_ptr<QuitSequence> quit;
 };
+
+// Asks the page to store what it holds (the function the interface
+// registered for it) and calls `answered` once the page has, or could not.
+void store_page_before_quit(WebKitWebView* view, std::function<void()> answered) {
+  auto* pending = new std::function<void()>(std::move(answered));
+  webkit_web_view_call_async_javascript_function(
+      view, STORE_BEFORE_QUIT_SCRIPT, -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+        GError* failure = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &failure);
+        if (value != nullptr) g_object_unref(value);
+        if (failure != nullptr) g_warning("the page could not store its work before quitting: %s", failure->message);
+        g_clear_error(&failure);
+        (*done)();
+      },
+      pending);
+}
+
+void start_quit_sequence(Running* r) {
+  QuitSequence::Steps steps;
+  steps.store_page = [r](std::function<void()> answered) {
+    // From now on a later start waits for this one to end instead of
+    // handing over to a window that is going away.
+    if (r->instance != nullptr) r->instance->leave();
+    store_page_before_quit(r->window.view, std::move(answered));
+  };
+  // The window's "destroy" ends the main loop.
+  steps.quit = [r] { gtk_widget_destroy(r->window.window); };
+  r->quit = std::make_unique<QuitSequence>(std::move(steps), PAGE_STORE_BOUND);
+
+  g_signal_connect(r->window.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     static_cast<Running*>(data)->quit->request();
+                     return TRUE;  // the window stays until the page has answered
+                   }),
+                   r);
+  // A session logging out or a system shutting down (SIGTERM), Ctrl+C
+  // (SIGINT) and a closed terminal (SIGHUP) quit the same way.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(
+        signal,
+        [](gpointer data) -> gboolean {
+          static_cast<Running*>(data)->quit->request();
+          return G_SOURCE_CONTINUE;
+        },
+        r);
+  }
+}
+
+// A later start asked for the window: it comes forward, with the startup
+// notification id of that start so that the desktop lets it take the focus.
+void bring_window_forward(Running* r, const std::string& startup_id) {
+  if (r->quit->quitting()) return;
+  GtkWindow* window = GTK_WINDOW(r->window.window);
+  if (!startup_id.empty()) gtk_window_set_startup_id(window, startup_id.c_str());
+  gtk_window_present(window);
+}
 
 WebKitWebContext* make_web_context(const AppContext& context) {
   auto data = folders::data_dir(context.identifier);
@@ -89,7 +157,7 @@ AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
   return *this;
 }
 
-Status AppBuilder::run(AppContext context) {
+Status AppBuilder::run(AppContext context, AppInstance* instance) {
   if (!gtk_init_check(nullptr, nullptr)) return error("cannot open a display: GTK could not be initialised");
   g_set_application_name(context.product_name.c_str());
 
@@ -139,8 +207,15 @@ Status AppBuilder::run(AppContext context) {
     Status opened = shell::plugins::open_url_in_scope(r->context.url_scope, uri);
     if (!opened) g_warning("%s", opened.error().c_str());
   };
+  // The page (or the driving automation) closing the window quits like its close button.
+  running->window_options.close_requested = [r] { r->quit->request(); };
   running->window = create_web_window(web_context, running->window_options);
   g_signal_connect(running->window.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  running->instance = instance;
+  start_quit_sequence(r);
+  if (instance != nullptr) {
+    instance->on_activate([r](const std::string& startup_id) { bring_window_forward(r, startup_id); });
+  }
 
   gtk_main();
   // Command threads may still be finishing; the process ends right after

@@ -137,9 +137,21 @@ WebWindow create_web_window(WebKitWebContext* context, const WebWindowOptions& o
   g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
   // A close the page or the driving automation asks for closes the window,
   // and with it the app; otherwise the process would linger without a page.
-  g_signal_connect(w.view, "close",
-                   G_CALLBACK(+[](WebKitWebView*, gpointer toplevel) { gtk_widget_destroy(GTK_WIDGET(toplevel)); }),
-                   w.window);
+  struct CloseRequest {
+    GtkWidget* window;
+    std::function<void()> requested;
+  };
+  g_signal_connect_data(
+      w.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+        auto* close = static_cast<CloseRequest*>(data);
+        if (close->requested) {
+          close->requested();
+        } else {
+          gtk_widget_destroy(close->window);
+        }
+      }),
+      new CloseRequest{w.window, options.close_requested},
+      [](gpointer data, GClosure*) { delete static_cast<CloseRequest*>(data); }, GConnectFlags{});
   g_signal_connect_data(
       w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), new CrashWatch{options.start_url, {}},
       [](gpointer watch, GClosure*) { delete static_cast<CrashWatch*>(watch); }, GConnectFlags{});

@@ -21,6 +21,9 @@ struct WebWindowOptions {
   const AppContext* context = nullptr;  // icon, identity
   // Opens an outside link with the default application (the opener plugin).
   std::function<void(const std::string& uri)> open_external;
+  // The page, or the automation driving it, asked to close the window; the
+  // window is destroyed at once when this is not set.
+  std::function<void()> close_requested;
 };
 
 struct WebWindow {

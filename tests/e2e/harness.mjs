@@ -1,6 +1,6 @@
 // Starts the real Vellarion executable under WebKitWebDriver, with a
 // temporary HOME of its own, and drives it through selenium-webdriver.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import {
   mkdtempSync,
@@ -226,6 +226,8 @@ export async function launchAttachedApp(home) {
   );
   const app = {
     driver: null,
+    // The app's own process, which the test started.
+    process: appProcess,
     output: () => output,
     invoke: (cmd, args = {}) => invokeFromPage(app.driver, cmd, args),
     async reconnect() {
@@ -265,6 +267,14 @@ export async function launchAttachedApp(home) {
     throw error;
   }
   return app;
+}
+
+// What a window manager would do, for a test under Xvfb, which has none:
+// "close <pid>" clicks the close button of the process's window, "unfocus"
+// leaves no window with the focus, "focused-pid" gives the process id of the
+// window that has it (tests/fakes/fake_window_manager.cpp).
+export function windowManager(...args) {
+  return execFileSync(path.join(repoRoot, "build/tests/fakes/fake_window_manager"), args, { encoding: "utf8" }).trim();
 }
 
 // The web process that shows the page of the app started for `home`.

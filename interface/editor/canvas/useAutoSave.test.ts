@@ -1,5 +1,6 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { installBeforeQuit } from "../../app/beforeQuit";
 import { deferred } from "../../testing/fakeBridge";
 import type { WriteOutcome } from "../projects/projectPersistence";
 import { whenProjectStored } from "../projects/projectStorage";
@@ -157,6 +158,34 @@ describe("save status and auto-save", () => {
     expect(savedRecord()?.nodes[0]?.position.x).toBe(11);
     await settle();
     expect(result.current.status).toBe("saved");
+  });
+
+  test("an app about to quit saves the pending edit at once and answers once it is written", async () => {
+    const written = deferred<void>();
+    installBeforeQuit(() => written.promise);
+    const { unmount } = renderHook(() => useAutoSave());
+    act(() => moveNode(13));
+    let answered = false;
+    let quitting!: Promise<void>;
+    act(() => {
+      quitting = window.__vellarionBeforeQuit!().then(() => {
+        answered = true;
+      });
+    });
+    expect(upserts).toHaveBeenCalledTimes(1);
+    expect(savedRecord()?.nodes[0]?.position.x).toBe(13);
+    await settle();
+    expect(answered).toBe(false);
+    written.resolve();
+    await act(() => quitting);
+    expect(answered).toBe(true);
+
+    // A canvas that was left is not asked any more.
+    unmount();
+    const saves = upserts.mock.calls.length;
+    await act(() => window.__vellarionBeforeQuit!());
+    expect(upserts).toHaveBeenCalledTimes(saves);
+    delete window.__vellarionBeforeQuit;
   });
 
   test("a page hidden with nothing pending writes nothing", () => {

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { flushBeforeQuit } from "../../app/beforeQuit";
 import type { SaveStatus } from "../chrome/chromeTypes";
 import { whenProjectStored } from "../projects/projectStorage";
 import { useProjectStore } from "../projects/projectStore";
@@ -32,7 +33,8 @@ function openRecord() {
  * auto-save, 600 ms after the last change. "Saving" lasts until the record
  * is stored; an edit meanwhile makes the workflow "dirty" again, and so does
  * an edit after a failed save, which the next save tries again. Leaving the
- * canvas, hiding the page or closing the window saves what is pending.
+ * canvas, hiding the page, closing the window or quitting the app saves what
+ * is pending.
  */
 export function useAutoSave(): AutoSave {
   const [status, setStatusState] = useState<SaveStatus>("saved");
@@ -125,10 +127,12 @@ export function useAutoSave(): AutoSave {
       if (before !== after) rescheduleRef.current();
     });
 
-    // Edits of the last moments must survive the window going away.
+    // Edits of the last moments must survive the window going away. When
+    // the app quits, the shell waits for the write this starts.
     const flush = () => {
       if (statusRef.current === "dirty" || statusRef.current === "failed") saveNow();
     };
+    const offQuit = flushBeforeQuit(flush);
     const onVisibilityChange = () => {
       if (document.visibilityState === "hidden") flush();
     };
@@ -139,6 +143,7 @@ export function useAutoSave(): AutoSave {
     return () => {
       offWorkflow();
       offProjects();
+      offQuit();
       window.removeEventListener("pagehide", flush);
       window.removeEventListener("beforeunload", flush);
       document.removeEventListener("visibilitychange", onVisibilityChange);

@@ -195,6 +195,7 @@ export function openProjectStorage({
 
   const blocked = (reason: string): ProjectWrites => ({
     settled: () => Promise.resolve({ ok: false, error: reason }),
+    allSettled: () => Promise.resolve(),
     stop: () => {},
   });
 

@@ -147,6 +147,44 @@ describe("keeping the folder in step with the store", () => {
   });
 });
 
+describe("waiting for every write under way", () => {
+  it("waits for each project's and the open project's writes, those of a change just made included", async () => {
+    start([record("a", 1), record("b", 1)], "a");
+    const release = folder.hold();
+    useProjectStore.getState().renameProject("a", "Renamed");
+    await flush();
+    // Not yet handed to the folder: the change is written on the next microtask.
+    useProjectStore.getState().renameProject("b", "Other");
+    useProjectStore.getState().setActiveProjectId("b");
+    let ended = false;
+    const all = writes.allSettled().then(() => {
+      ended = true;
+    });
+    expect(folder.calls).toEqual(["write a", "write b", "active b"]);
+    await flush();
+    expect(ended).toBe(false);
+
+    release();
+    await all;
+    expect(folder.stored("a")?.name).toBe("Renamed");
+    expect(folder.stored("b")?.name).toBe("Other");
+    expect(JSON.parse(folder.files.get("active.json")!)).toEqual({
+      state: { activeProjectId: "b" },
+      version: 1,
+    });
+  });
+
+  it("ends with the writes that fail, and at once when none is under way", async () => {
+    start([record("a", 1)]);
+    await expect(writes.allSettled()).resolves.toBeUndefined();
+    folder.failWrites("Failed to save /x: No space left on device");
+    useProjectStore.getState().renameProject("a", "Renamed");
+    await writes.allSettled();
+    expect(folder.calls).toEqual(["write a"]);
+    expect(folder.stored("a")?.name).toBe("Project a");
+  });
+});
+
 describe("a write that fails", () => {
   const full = "Failed to save /home/me/projects/a.json: No space left on device";
 

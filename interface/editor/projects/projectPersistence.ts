@@ -11,6 +11,11 @@ export type ProjectWrites = {
    * with the outcome of the last one (its record, or its removal).
    */
   settled: (id: string) => Promise<WriteOutcome>;
+  /**
+   * Resolves once every write asked for so far, of every project and of the
+   * open project's id, has ended, whatever its outcome.
+   */
+  allSettled: () => Promise<void>;
   stop: () => void;
 };
 
@@ -197,6 +202,10 @@ export function persistProjects({
       const reason = heldBack.get(id);
       if (reason !== undefined) return Promise.resolve({ ok: false, error: reason });
       return lanes.get(id)?.settled() ?? Promise.resolve({ ok: true });
+    },
+    allSettled: async () => {
+      if (syncPending) sync();
+      await Promise.all([...lanes.values(), activeLane].map((lane) => lane.settled()));
     },
     stop: unsubscribe,
   };

@@ -30,3 +30,12 @@ export function whenProjectStored(id: string): Promise<WriteOutcome> {
   if (!writes) return Promise.resolve({ ok: true });
   return writes.then((started) => started.settled(id));
 }
+
+/**
+ * Resolves once every project write asked for so far has ended (a project's
+ * record, a removal, the open project's id), whatever its outcome.
+ */
+export function whenProjectsStored(): Promise<void> {
+  if (!writes) return Promise.resolve();
+  return writes.then((started) => started.allSettled());
+}
