@@ -81,10 +81,11 @@ void store_page_before_quit(WebKitWebView* view, std::function<void()> answered)
 void start_quit_sequence(Running* r) {
   QuitSequence::Steps steps;
   steps.store_page = [r](std::function<void()> answered) {
-    // From now on a later start waits for this one to end instead of
-    // handing over to a window that is going away.
-    if (r->instance != nullptr) r->instance->leave();
     store_page_before_quit(r->window.view, std::move(answered));
+    // From now on a later start waits for this one to end instead of
+    // handing over to a window that is going away. (The page works on
+    // meanwhile: its answer comes back through the main loop.)
+    if (r->instance != nullptr) r->instance->leave();
   };
   // The window's "destroy" ends the main loop.
   steps.quit = [r] { gtk_widget_destroy(r->window.window); };

@@ -119,7 +119,7 @@ struct AppInstance::Parts {
       GVariant* reply =
           g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                       "ReleaseName", g_variant_new("(s)", bus_name.c_str()), G_VARIANT_TYPE("(u)"),
-                                      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &failure);
+                                      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &failure);
       if (reply != nullptr) g_variant_unref(reply);
       if (failure != nullptr) g_warning("cannot give up the name %s: %s", bus_name.c_str(), failure->message);
       g_clear_error(&failure);
@@ -139,8 +139,9 @@ struct AppInstance::Parts {
                            static_cast<const char*>(g_object_get_data(G_OBJECT(application), STARTUP_ID_KEY));
                        std::string startup_id = id != nullptr ? id : "";
                        g_object_set_data(G_OBJECT(application), STARTUP_ID_KEY, nullptr);
-                       // A start that came while this one was still waiting for
-                       // its folder: the window it asks for comes up anyway.
+                       // Before the app has its window (a start that came while
+                       // this one still waited for its folder) there is nothing
+                       // to bring forward: the window comes up anyway.
                        if (parts->activate) parts->activate(startup_id);
                      }),
                      this);
