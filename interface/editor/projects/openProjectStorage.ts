@@ -292,6 +292,7 @@ export function openProjectStorage({
     });
     return {
       settled: persistence.settled,
+      allSettled: persistence.allSettled,
       stop: () => {
         persistence.stop();
         leaveKey.stop();
