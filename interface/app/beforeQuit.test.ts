@@ -1,6 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { deferred } from "../testing/fakeBridge";
-import { flushBeforeQuit, installBeforeQuit } from "./beforeQuit";
+import { deferred, fakeBridge } from "../testing/fakeBridge";
+import { flushBeforeQuit, installBeforeQuit, storeBeforeQuitLimitMs } from "./beforeQuit";
+import { restartApp } from "./updates/updaterBridge";
+
+vi.mock("./invoke", () => ({ invoke: fakeBridge.invoke }));
 
 // What the shell runs in the page before the app quits (shell/core/quit_sequence.h).
 const askedByTheShell = () => window.__vellarionBeforeQuit!();
@@ -52,5 +55,43 @@ describe("storing what the page holds before the app quits", () => {
       "[quit] could not store before quitting:",
       expect.any(Error),
     );
+  });
+});
+
+describe("the restart into an installed update", () => {
+  afterEach(() => {
+    delete window.__vellarionBeforeQuit;
+    fakeBridge.reset();
+    vi.useRealTimers();
+  });
+
+  it("asks for the restart only once the pending edit's write has ended", async () => {
+    fakeBridge.on("plugin:process|restart", () => null);
+    const writes = deferred<void>();
+    let flushed = false;
+    installBeforeQuit(() => writes.promise);
+    const off = flushBeforeQuit(() => (flushed = true));
+
+    const restarted = restartApp();
+    await Promise.resolve();
+    expect(flushed).toBe(true);
+    expect(fakeBridge.callsOf("plugin:process|restart")).toHaveLength(0);
+    writes.resolve();
+    await restarted;
+    expect(fakeBridge.callsOf("plugin:process|restart")).toHaveLength(1);
+    off();
+  });
+
+  it("restarts after a few seconds when the writes never end", async () => {
+    vi.useFakeTimers();
+    fakeBridge.on("plugin:process|restart", () => null);
+    installBeforeQuit(() => new Promise(() => {}));
+
+    const restarted = restartApp();
+    await vi.advanceTimersByTimeAsync(storeBeforeQuitLimitMs - 1);
+    expect(fakeBridge.callsOf("plugin:process|restart")).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    await restarted;
+    expect(fakeBridge.callsOf("plugin:process|restart")).toHaveLength(1);
   });
 });

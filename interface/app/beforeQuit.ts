@@ -15,6 +15,9 @@ declare global {
 
 const flushes = new Set<QuitFlush>();
 
+/** How long a quit the page asks for itself waits for its writes, as the shell waits. */
+export const storeBeforeQuitLimitMs = 3000;
+
 /**
  * Has `flush` run when the app is about to quit, until the returned
  * function is called. The writes it starts are waited for.
@@ -42,4 +45,23 @@ export function installBeforeQuit(writesEnded: () => Promise<unknown>): void {
     }
     await writesEnded();
   };
+}
+
+/**
+ * Stores what the page holds before a quit the page itself asks for (the
+ * restart into an installed update), which the shell does not stop for:
+ * resolves once the writes have ended, or after a few seconds without them.
+ */
+export async function storeBeforeQuit(): Promise<void> {
+  const store = window.__vellarionBeforeQuit;
+  if (!store) return;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<void>((resolve) => {
+    timer = setTimeout(resolve, storeBeforeQuitLimitMs);
+  });
+  try {
+    await Promise.race([store().catch(() => {}), limit]);
+  } finally {
+    clearTimeout(timer);
+  }
 }

@@ -1,3 +1,4 @@
+import { storeBeforeQuit } from "../beforeQuit";
 import { Channel } from "../channel";
 import { invoke } from "../invoke";
 import type { AvailableUpdate, DownloadEvent } from "./updateTypes";
@@ -30,7 +31,11 @@ export async function downloadAndInstallUpdate(
   }
 }
 
-/** Restarts the application into the installed version. */
+/**
+ * Restarts the application into the installed version, once the open
+ * workflow's last edit is stored: the restart ends the process at once.
+ */
 export async function restartApp(): Promise<void> {
+  await storeBeforeQuit();
   await invoke("plugin:process|restart", {});
 }
