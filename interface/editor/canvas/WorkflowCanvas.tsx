@@ -52,7 +52,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
   const { status, markDirty } = autoSave;
   const history = useCanvasHistory();
   const factory = useNodeFactory(markDirty);
-  const graphChanges = useGraphChanges(history, markDirty);
+  const graphChanges = useGraphChanges(history, autoSave);
   const connections = useCanvasConnections(history, factory, markDirty);
   const galleryDrop = useGalleryDrop(history, factory);
 

@@ -1,3 +1,4 @@
+import { NodeChangeset } from "@xyflow/react";
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { installBeforeQuit } from "../../app/beforeQuit";
@@ -8,6 +9,8 @@ import { useProjectStore } from "../projects/projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { useAutoSave } from "./useAutoSave";
+import { useCanvasHistory } from "./useCanvasHistory";
+import { useGraphChanges } from "./useGraphChanges";
 
 vi.mock("../projects/projectStorage", () => ({ whenProjectStored: vi.fn() }));
 const stored = vi.mocked(whenProjectStored);
@@ -107,6 +110,44 @@ describe("save status and auto-save", () => {
     act(() => vi.advanceTimersByTime(0));
     act(() => moveNode(3));
     expect(result.current.status).toBe("dirty");
+  });
+
+  test("the canvas measuring its nodes is no edit and does not hold off the save of one", async () => {
+    const { result } = renderHook(() => {
+      const autoSave = useAutoSave();
+      return { autoSave, changes: useGraphChanges(useCanvasHistory(), autoSave) };
+    });
+    let height = 100;
+    // As the canvas draws the nodes ahead of the view: a batch every frame or so.
+    const measure = () =>
+      act(() =>
+        result.current.changes.onNodesChange(
+          new NodeChangeset([
+            { id: "a", type: "dimensions", dimensions: { width: 280, height: ++height } },
+          ]),
+        ),
+      );
+    measure();
+    act(() => vi.advanceTimersByTime(5000));
+    expect(result.current.autoSave.status).toBe("saved");
+    expect(upserts).not.toHaveBeenCalled();
+
+    act(() => moveNode(8));
+    for (let frame = 0; frame < 30 && upserts.mock.calls.length === 0; frame += 1) {
+      measure();
+      act(() => vi.advanceTimersByTime(50));
+    }
+    // Saved while the measurements kept coming, 600 ms after the edit.
+    expect(upserts).toHaveBeenCalledTimes(1);
+    expect(Date.now()).toBe(50_000 + 5000 + 600);
+    expect(savedRecord()?.nodes[0]).toMatchObject({ position: { x: 8, y: 0 } });
+    await settle();
+    measure();
+    expect(result.current.autoSave.status).toBe("saved");
+    // The sizes measured meanwhile go along with the next save.
+    act(() => moveNode(9));
+    act(() => vi.advanceTimersByTime(600));
+    expect(savedRecord()?.nodes[0]).toMatchObject({ measured: { height } });
   });
 
   test("a workflow without a record is not auto-saved, nor on leaving", () => {

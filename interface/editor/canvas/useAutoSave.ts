@@ -20,6 +20,12 @@ export type AutoSave = {
   saveNow: (options?: { createRecord?: boolean }) => boolean;
   /** Runs a workflow load; the changes it makes do not count as edits. */
   runLoad: (load: () => void) => void;
+  /**
+   * Runs a change of the open workflow that is no edit (the canvas
+   * measuring the nodes it draws): it neither makes the workflow unsaved
+   * nor puts off a save that is due; the next save takes it along.
+   */
+  runNoEdit: (change: () => void) => void;
 };
 
 function openRecord() {
@@ -41,6 +47,7 @@ export function useAutoSave(): AutoSave {
   const statusRef = useRef<SaveStatus>("saved");
   const timerRef = useRef<ReturnType<typeof setTimeout> | null>(null);
   const loadingRef = useRef(false);
+  const noEditRef = useRef(false);
   // Each save's number: the outcome of a save counts only while no other has started since.
   const saveRef = useRef(0);
 
@@ -107,8 +114,21 @@ export function useAutoSave(): AutoSave {
     }
   }, []);
 
+  // Synchronous, as the stores are: whatever the change writes is written
+  // before it returns.
+  const runNoEdit = useCallback((change: () => void) => {
+    const outer = noEditRef.current;
+    noEditRef.current = true;
+    try {
+      change();
+    } finally {
+      noEditRef.current = outer;
+    }
+  }, []);
+
   useEffect(() => {
     const offWorkflow = useWorkflowStore.subscribe((state, previous) => {
+      if (noEditRef.current) return;
       const contentChanged =
         state.nodes !== previous.nodes ||
         state.edges !== previous.edges ||
@@ -154,7 +174,7 @@ export function useAutoSave(): AutoSave {
   }, [clearTimer, saveNow, setStatus]);
 
   return useMemo(
-    () => ({ status, markDirty, markSaved, saveNow, runLoad }),
-    [status, markDirty, markSaved, saveNow, runLoad],
+    () => ({ status, markDirty, markSaved, saveNow, runLoad, runNoEdit }),
+    [status, markDirty, markSaved, saveNow, runLoad, runNoEdit],
   );
 }

@@ -28,11 +28,12 @@ const ab: WorkflowEdge = {
 
 function setup() {
   const markDirty = vi.fn();
+  const runNoEdit = vi.fn((change: () => void) => change());
   const { result } = renderHook(() => {
     const history = useCanvasHistory();
-    return { history, changes: useGraphChanges(history, markDirty) };
+    return { history, changes: useGraphChanges(history, { markDirty, runNoEdit }) };
   });
-  return { result, markDirty };
+  return { result, markDirty, runNoEdit };
 }
 
 const state = () => useWorkflowStore.getState();
@@ -116,5 +117,33 @@ describe("graph change batches", () => {
     );
     act(() => result.current.history.undo());
     expect(state().nodes.map((n) => n.id)).toEqual(["a", "b"]);
+  });
+
+  test("a batch of measurements only is no edit, takes no undo step and leaves the skip flag alone", () => {
+    const { result, markDirty, runNoEdit } = setup();
+    const measure = (height: number) =>
+      act(() =>
+        result.current.changes.onNodesChange(
+          new NodeChangeset([{ id: "b", type: "dimensions", dimensions: { width: 280, height } }]),
+        ),
+      );
+    measure(120);
+    expect(state().nodes.find((n) => n.id === "b")?.measured).toEqual({ width: 280, height: 120 });
+    expect(runNoEdit).toHaveBeenCalledTimes(1);
+    expect(markDirty).not.toHaveBeenCalled();
+
+    // An undo, then a node measured, then what the restore itself makes the
+    // canvas report: that batch still takes no step of its own.
+    const removeA = () =>
+      act(() =>
+        result.current.changes.onNodesChange(new NodeChangeset([{ id: "a", type: "remove" }])),
+      );
+    removeA();
+    act(() => result.current.history.undo());
+    expect(state().nodes.map((n) => n.id)).toEqual(["a", "b"]);
+    measure(140);
+    removeA();
+    act(() => result.current.history.undo());
+    expect(state().nodes.map((n) => n.id)).toEqual(["b"]);
   });
 });
