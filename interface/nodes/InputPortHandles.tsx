@@ -7,12 +7,11 @@ import {
   FIRST_PORT_TOP_PX,
   HANDLE_OUTSET_PX,
   HANDLE_SIZE_PX,
+  LABEL_OUTSET_PX,
+  LABEL_RAISE_PX,
   PORT_SPACING_PX,
   rem,
 } from "./portHandleLayout";
-
-const LABEL_OUTSET_PX = 34;
-const LABEL_RAISE_PX = 6;
 
 type PortLook = { dot: string; label: string };
 

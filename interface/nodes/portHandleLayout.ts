@@ -9,6 +9,9 @@ export const PORT_SPACING_PX = 36;
 export const HANDLE_SIZE_PX = 24;
 /** How far a handle's box reaches beyond the node's edge. */
 export const HANDLE_OUTSET_PX = 26;
+/** A port label's right end, left of the node's left edge; its top above its handle's. */
+export const LABEL_OUTSET_PX = 34;
+export const LABEL_RAISE_PX = 6;
 /** A node face's width. */
 export const NODE_WIDTH_PX = 280;
 

@@ -691,27 +691,194 @@ function edgeLooks(driver) {
     }));`);
 }
 
-// After a fit to the nodes, the space between their bounds and the view's
-// edges: a twelfth of the view at least on every side (the nodes' extent
-// and a fifth of it more fill the view), and just that on both sides of one
-// axis, the one that limits the zoom.
+// What floats over the canvas, each found by what it shows: the project
+// header, the toolbar, the side toolbar, the save badge's cluster, the
+// minimap and, while it shows, the parameters panel. Each is marked as such
+// for the canvas's fit.
+const floatingControlsScript = `
+  const found = [
+    document.querySelector("a[title='Home']"),
+    document.querySelector("button[title='Fit View']"),
+    document.querySelector("button[title='Add Node']"),
+    document.querySelector("[data-status]"),
+    document.querySelector(".react-flow__minimap canvas"),
+    document.querySelector("[role='region'][aria-label='Parameters']"),
+  ].filter(Boolean).map((part) => part.closest("[data-canvas-chrome]"));
+  if (found.length < 5 || found.includes(null)) throw new Error("a floating control is not marked");
+  const rectOf = (e) => {
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  };
+  const controls = found.map(rectOf);`;
+
+// Where a node's face draws: the rectangle in the window of each part that
+// shows (its box, header, controls panel, port labels, run button, handles).
+const facePartsScript = `
+  const shownParts = (node) =>
+    [
+      ["box", node],
+      ...["[data-node-header]", "[data-node-controls]", "[data-port-labels]", "button[title='Run']"]
+        .map((css) => [css, node.querySelector(css)]),
+      ...[...node.querySelectorAll(".react-flow__handle")].map((handle) => ["handle", handle]),
+    ]
+      .filter(([, part]) => part && part.getBoundingClientRect().width > 0)
+      .map(([name, part]) => [name, rectOf(part)]);`;
+
+// After a fit to the nodes: everything they draw lies inside the window,
+// clear of the floating controls, with a tenth of its extent free on each
+// side, up to the window's edge or the nearest control there (the fit keeps
+// a fifth of the extent more in the area the controls leave free), and is
+// no smaller than the view allows: it fills three fifths of the window on
+// one axis, unless the zoom is at its limit of 200 %.
 async function assertFitted(driver, what) {
   await waitUntilSettled(driver);
-  const { margins, view } = await driver.executeScript(`
-    const view = document.querySelector(".react-flow").getBoundingClientRect();
-    const rects = [...document.querySelectorAll(".react-flow__node")].map((n) => n.getBoundingClientRect());
-    const left = Math.min(...rects.map((r) => r.left)), top = Math.min(...rects.map((r) => r.top));
-    const right = Math.max(...rects.map((r) => r.right)), bottom = Math.max(...rects.map((r) => r.bottom));
-    return { margins: [left - view.left, top - view.top, view.right - right, view.bottom - bottom],
-             view: [view.width, view.height] };`);
-  const [width, height] = view;
-  const wanted = [width, height, width, height].map((side) => Math.floor(side / 12));
-  margins.forEach((margin, i) =>
-    assert.ok(margin >= wanted[i] - 1, `${what}: margin ${i} of ${margins} below ${wanted[i]}`),
-  );
-  const tight = (i) => margins[i] <= wanted[i] + 2 && margins[i + 2] <= wanted[i + 2] + 2;
-  assert.ok(tight(0) || tight(1), `${what}: margins ${margins} wider than ${wanted} on both axes`);
+  const { drawn, controls, view } = await driver.executeScript(`
+    ${floatingControlsScript}
+    ${facePartsScript}
+    const rects = [...document.querySelectorAll(".react-flow__node")]
+      .flatMap((node) => shownParts(node).map(([, r]) => r));
+    const drawn = {
+      left: Math.min(...rects.map((r) => r.left)), top: Math.min(...rects.map((r) => r.top)),
+      right: Math.max(...rects.map((r) => r.right)), bottom: Math.max(...rects.map((r) => r.bottom)),
+    };
+    return { drawn, controls, view: rectOf(document.querySelector(".react-flow")) };`);
+  const { zoom } = await shownViewport(driver);
+  const width = drawn.right - drawn.left;
+  const height = drawn.bottom - drawn.top;
+  const across = (a, b, from, to) => a[from] < b[to] && b[from] < a[to];
+  for (const control of controls) {
+    const under = across(drawn, control, "left", "right") && across(drawn, control, "top", "bottom");
+    assert.ok(!under, `${what}: the nodes ${JSON.stringify(drawn)} lie under ${JSON.stringify(control)}`);
+  }
+  // The free space beside a side: to the window's edge, or to the nearest control there.
+  const free = (side) => {
+    const sideways = side === "left" || side === "right";
+    const facing = controls.filter((c) =>
+      sideways ? across(drawn, c, "top", "bottom") : across(drawn, c, "left", "right"),
+    );
+    const gaps = {
+      left: [view.left, ...facing.filter((c) => c.right <= drawn.left).map((c) => c.right)].map(
+        (edge) => drawn.left - edge,
+      ),
+      right: [view.right, ...facing.filter((c) => c.left >= drawn.right).map((c) => c.left)].map(
+        (edge) => edge - drawn.right,
+      ),
+      top: [view.top, ...facing.filter((c) => c.bottom <= drawn.top).map((c) => c.bottom)].map(
+        (edge) => drawn.top - edge,
+      ),
+      bottom: [view.bottom, ...facing.filter((c) => c.top >= drawn.bottom).map((c) => c.top)].map(
+        (edge) => edge - drawn.bottom,
+      ),
+    };
+    return Math.min(...gaps[side]);
+  };
+  for (const [side, extent] of [
+    ["left", width],
+    ["top", height],
+    ["right", width],
+    ["bottom", height],
+  ]) {
+    const gap = free(side);
+    assert.ok(
+      gap >= extent * 0.1 - 1,
+      `${what}: ${gap} px free ${side} of ${JSON.stringify(drawn)}, under a tenth of ${extent}`,
+    );
+  }
+  const filled = Math.max(width / (view.right - view.left), height / (view.bottom - view.top));
+  assert.ok(zoom === 2 || filled >= 0.6, `${what}: the nodes fill ${filled} of the window at zoom ${zoom}`);
 }
+
+// What keeps a node's face from being used where it is drawn: each shown
+// part out of the window or under a floating control, and a run button
+// that a press at its centre would not reach.
+function faceProblems(driver, id) {
+  return driver.executeScript(
+    `${floatingControlsScript}
+     ${facePartsScript}
+     const node = document.querySelector('.react-flow__node[data-id="' + arguments[0] + '"]');
+     const view = rectOf(document.querySelector(".react-flow"));
+     const parts = shownParts(node);
+     const problems = [];
+     for (const [name, r] of parts) {
+       if (r.left < view.left || r.top < view.top || r.right > view.right || r.bottom > view.bottom) {
+         problems.push(name + " out of the window: " + JSON.stringify(r));
+       }
+       for (const c of controls) {
+         if (r.left < c.right && c.left < r.right && r.top < c.bottom && c.top < r.bottom) {
+           problems.push(name + " under a control: " + JSON.stringify(r) + " " + JSON.stringify(c));
+         }
+       }
+     }
+     // A press at the run button's centre reaches the node (the button
+     // itself when it is enabled: without a Fal key it lets presses through).
+     const run = node.querySelector("button[title='Run']");
+     if (run) {
+       const r = run.getBoundingClientRect();
+       const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+       if (!node.contains(hit)) problems.push("a press on Run lands on " + (hit?.outerHTML.slice(0, 100) ?? "nothing"));
+     }
+     return { parts: parts.map(([name]) => name), problems };`,
+    id,
+  );
+}
+
+// Puts the pointer on a node until its header and controls have faded in,
+// and gives what keeps its face from being used.
+async function faceProblemsUnderPointer(driver, id) {
+  await driver.actions().move({ x: 2, y: 2 }).move({ origin: await nodeElement(driver, id) }).perform();
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        `const node = document.querySelector('.react-flow__node[data-id="' + arguments[0] + '"]');
+         const header = node.querySelector("[data-node-header]");
+         return header !== null && getComputedStyle(header).opacity === "1" &&
+           [...node.querySelectorAll("[data-node-controls]")].every((c) => getComputedStyle(c).opacity === "1");`,
+        id,
+      ),
+    5000,
+    "the node's header does not show under the pointer",
+  );
+  return faceProblems(driver, id);
+}
+
+// How far each selected node's header reaches above it and its controls
+// panel below it, by kind, in px at 100 % (to half a pixel).
+async function faceReaches(driver) {
+  // Once the parts have faded in (they come in from a shifted look).
+  await driver.wait(
+    () =>
+      driver.executeScript(`
+        return [...document.querySelectorAll(".react-flow__node.selected")].every((node) =>
+          [...node.querySelectorAll("[data-node-header], [data-node-controls]")].every(
+            (part) => getComputedStyle(part).opacity === "1" && getComputedStyle(part).translate === "0px"));`),
+    5000,
+    "the selected nodes' parts did not come in",
+  );
+  return driver.executeScript(`
+    const zoom = Number(/scale\\(([\\d.]+)\\)/.exec(document.querySelector(".react-flow__viewport").style.transform)[1]);
+    const px = zoom * parseFloat(getComputedStyle(document.documentElement).fontSize) / 16;
+    const round = (v) => Math.round((v / px) * 2) / 2;
+    const reaches = {};
+    for (const node of document.querySelectorAll(".react-flow__node.selected")) {
+      const kind = [...node.classList].find((c) => c.startsWith("react-flow__node-")).slice(17);
+      const frame = node.getBoundingClientRect();
+      const header = node.querySelector("[data-node-header]").getBoundingClientRect();
+      const controls = node.querySelector("[data-node-controls]")?.getBoundingClientRect();
+      reaches[kind] = { header: round(frame.top - header.top), controls: controls ? round(controls.bottom - frame.bottom) : null };
+    }
+    return reaches;`);
+}
+
+// The header: 8 px above the node, 30 px high (the text node's 38, for its
+// mode switch); the controls panel 8 px below it, with its border and
+// padding, a one-line prompt box, and the model menu and run button.
+const expectedReaches = {
+  TextNode: { header: 46, controls: 92 },
+  ImageNode: { header: 38, controls: 92 },
+  VideoNode: { header: 38, controls: 92 },
+  AudioNode: { header: 38, controls: 92 },
+  MediaUploadNode: { header: 38, controls: null },
+};
 
 // Edges of every port type, from five nodes into a text node
 // (whose model takes text, image, video and audio), stored as a project.
@@ -761,6 +928,11 @@ test("edges take their port type's colour, wider when selected; every fit leaves
   await waitForNodes(driver, 6);
   await waitForEdges(driver, 5);
   await assertFitted(driver, "the first view");
+  // Every face draws its parts at the sizes the canvas's fit counts on.
+  const reaches = await faceReaches(driver);
+  for (const [kind, reach] of Object.entries(reaches)) {
+    assert.deepEqual(reach, expectedReaches[kind], kind);
+  }
 
   const colours = {
     text: "rgb(59, 130, 246)",
@@ -919,4 +1091,132 @@ test("with the gallery open, one press opens the add-node panel over it, and Esc
   const [node] = await waitForNodes(driver, 1);
   assert.equal(node.kind, "ImageNode");
   assert.equal(await panel(), undefined);
+});
+
+test("a selected node is fitted with its whole face in view, clear of the parameters panel; a small one at 200 %", async () => {
+  const { driver } = await start();
+  await createWorkflow(driver, "One node");
+  const fitOne = async (key, zoom) => {
+    const node = await addByKey(driver, key);
+    await (await nodeElement(driver, node.id)).click();
+    await press(driver, "f");
+    await waitUntilSettled(driver);
+    const { parts, problems } = await faceProblems(driver, node.id);
+    assert.deepEqual(problems, [], node.kind);
+    assert.ok(parts.includes("[data-node-header]"), `${node.kind}: the header does not show`);
+    await assertFitted(driver, node.kind);
+    if (zoom) assert.equal((await shownViewport(driver)).zoom, zoom, node.kind);
+    return parts;
+  };
+  // Its header, prompt, model menu, run button and port labels do not fit
+  // in the window at 200 %: the view is zoomed out for them.
+  const parts = await fitOne("i");
+  await driver.wait(until.elementLocated(By.css("[role='region'][aria-label='Parameters']")), 5000);
+  for (const part of ["[data-node-controls]", "[data-port-labels]", "button[title='Run']"]) {
+    assert.ok(parts.includes(part), `${part} does not show`);
+  }
+  await press(driver, Key.DELETE);
+  await waitForNodes(driver, 0);
+  // A media-upload node with its header does: the zoom stops at the canvas's limit.
+  await fitOne("u", 2);
+});
+
+test("the first view, the F key and Fit View keep every node's header, controls and labels in view, clear of the floating controls", async () => {
+  const { home, driver } = await start();
+  await createWorkflow(driver, "Corners");
+  for (const [count, key] of ["t", "v", "a", "u", "i"].entries()) {
+    await press(driver, key);
+    await waitForNodes(driver, count + 1);
+  }
+  let record;
+  await driver.wait(async () => (record = await storedRecord(driver, "Corners"))?.nodes.length === 5, 10000);
+  // A node in each corner and one in the middle, none selected: the text
+  // node with its long labels top left, and by the minimap the image node
+  // with a prompt and a failure, which make its controls taller.
+  const places = {
+    TextNode: [0, 0],
+    VideoNode: [1400, 0],
+    AudioNode: [0, 800],
+    MediaUploadNode: [700, 400],
+    ImageNode: [1400, 800],
+  };
+  const prompt = "A lighthouse at dusk, long exposure, waves breaking on the rocks below";
+  record.nodes = record.nodes.map((node) => ({
+    ...node,
+    selected: false,
+    position: { x: places[node.type][0], y: places[node.type][1] },
+    data:
+      node.type === "ImageNode"
+        ? { ...node.data, inputs: { ...node.data.inputs, prompt }, errorMessage: "Generation failed" }
+        : node.data,
+  }));
+  await runInQuietPage(driver, "return true");
+  plantProjects(home, [record]);
+  await driver.get("vellarion://localhost/");
+  await (await waitForText(driver, "Corners")).click();
+  await waitForNodes(driver, 5);
+
+  const field = await driver.findElement(By.css("input[aria-label='Zoom']"));
+  const fits = [
+    ["the first view", null],
+    ["the F key", () => press(driver, "f")],
+    ["Fit View", async () => (await driver.findElement(By.css("button[title='Fit View']"))).click()],
+  ];
+  for (const [what, fit] of fits) {
+    if (fit) {
+      // From another view: a zoom typed into the toolbar.
+      await field.click();
+      await press(driver, "a", Key.CONTROL);
+      await driver.actions().sendKeys("150", Key.ENTER).perform();
+      await driver.executeScript("document.activeElement.blur()");
+      await waitUntilSettled(driver);
+      await fit();
+    }
+    await waitUntilSettled(driver);
+    const view = await shownViewport(driver);
+    for (const node of record.nodes) {
+      const { problems } = await faceProblemsUnderPointer(driver, node.id);
+      assert.deepEqual(problems, [], `${what}, ${node.type}`);
+    }
+    assert.deepEqual(await shownViewport(driver), view, `${what}: the view moved`);
+  }
+});
+
+
+// WebKitWebDriver delivers the first wheel action of a session only (later
+// ones send no event), and releasing the actions sends that step again
+// reversed, at the window's top left corner: a step up, which pans the
+// canvas back. This test makes one wheel step and never releases.
+test("undo takes back the node added, not a real wheel step since, neither shown nor saved", async () => {
+  const { driver } = await start();
+  await createWorkflow(driver, "Undo and the view");
+  const audio = await addByKey(driver, "a");
+  await waitUntilSettled(driver);
+  const before = await shownViewport(driver);
+  const point = await driver.executeScript(`
+    for (let y = innerHeight - 120; y > 120; y -= 20) {
+      for (let x = 120; x < innerWidth / 2; x += 20) {
+        if (document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y };
+      }
+    }
+    return null;`);
+  assert.ok(point, "no empty canvas to turn the wheel over");
+  await driver.actions().move({ x: point.x, y: point.y }).perform();
+  await driver.actions().scroll(point.x, point.y, 0, 100).perform();
+  await driver.wait(
+    async () => (await shownViewport(driver)).y === before.y - 100,
+    5000,
+    "the wheel step did not pan the view",
+  );
+  const wheeled = await shownViewport(driver);
+  await watchSaveBadge(driver);
+
+  await press(driver, "z", Key.CONTROL);
+  await waitForNodes(driver, 0);
+  await waitForSaveCycle(driver);
+  assert.deepEqual(await shownViewport(driver), wheeled);
+  const record = await storedRecord(driver, "Undo and the view");
+  assert.deepEqual(record.nodes, []);
+  assert.deepEqual(record.viewport, { x: wheeled.x, y: wheeled.y, zoom: wheeled.zoom });
+  assert.ok(audio.kind === "AudioNode");
 });

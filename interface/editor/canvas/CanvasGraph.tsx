@@ -28,7 +28,7 @@ import { canvasNodeMaker } from "./canvasNodes";
 import { canvasNodeTypes } from "./canvasNodeTypes";
 import { useDrawnElements } from "./useDrawnElements";
 import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
-import { fitViewOptions } from "./fitViewOptions";
+import { libraryFitOptions, OpeningFit } from "./OpeningFit";
 import { OpeningMeasure } from "./OpeningMeasure";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
@@ -122,7 +122,7 @@ function CanvasGraphComponent({
       proOptions={proOptions}
       className="dark"
       fitView={fitOnOpen}
-      fitViewOptions={fitViewOptions}
+      fitViewOptions={libraryFitOptions}
       defaultViewport={initialViewport}
       minZoom={MIN_ZOOM}
       maxZoom={MAX_ZOOM}
@@ -146,6 +146,7 @@ function CanvasGraphComponent({
       <WorkflowMinimap nodeColor={minimapNodeColor} maskColor="rgba(0,0,0,0.3)" />
       <ViewMotionMarker />
       <OpeningMeasure />
+      <OpeningFit />
     </ReactFlow>
   );
 }

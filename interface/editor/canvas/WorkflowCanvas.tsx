@@ -1,4 +1,3 @@
-import { useReactFlow } from "@xyflow/react";
 import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useRef, useState } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
@@ -8,6 +7,7 @@ import { FalModelBrowserDialog } from "../../models/browser/FalModelBrowserDialo
 import { ParametersPanel } from "../../nodes/parameters/ParametersPanel";
 import { AddNodePanel } from "../chrome/AddNodePanel";
 import { CanvasSideToolbar } from "../chrome/CanvasSideToolbar";
+import { canvasChrome } from "../chrome/canvasChrome";
 import { CanvasToolbar } from "../chrome/CanvasToolbar";
 import type { CanvasTool } from "../chrome/chromeTypes";
 import { QuickAddNodeMenu } from "../chrome/QuickAddNodeMenu";
@@ -16,7 +16,7 @@ import { useWorkflowStore } from "../workflowStore";
 import { CanvasGraph } from "./CanvasGraph";
 import { CanvasProjectHeader } from "./CanvasProjectHeader";
 import { duplicateSelection } from "./duplication";
-import { fitViewOptions } from "./fitViewOptions";
+import { useFitToNodes } from "./fitToNodes";
 import type { CanvasKeyHandlers } from "./useCanvasKeyboard";
 import { UpdatePill } from "./UpdatePill";
 import { useAutoSave } from "./useAutoSave";
@@ -38,7 +38,7 @@ export type WorkflowCanvasProps = { className?: string };
 /** The editor of the open workflow: the graph canvas and the controls floating over it. */
 export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
   const navigate = useNavigate();
-  const { fitView } = useReactFlow();
+  const fitToNodes = useFitToNodes();
   const { isUpdateAvailable, openUpdateModal } = useUpdateContext();
 
   const [tool, setTool] = useState<CanvasTool>("select");
@@ -90,7 +90,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
           return;
         }
         case "fitView":
-          void fitView(fitViewOptions);
+          fitToNodes();
           return;
         case "addNode":
           history.takeSnapshot();
@@ -98,7 +98,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
           return;
       }
     },
-    [history, factory, fitView, markDirty],
+    [history, factory, fitToNodes, markDirty],
   );
   useCanvasKeyboard({ setSpaceHeld, perform });
 
@@ -137,7 +137,7 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
         onAddNode={factory.addNodeAtCentre}
         onImportFromFal={openFalBrowser}
       />
-      <div className="absolute top-4 right-4 z-10 flex items-center gap-2">
+      <div {...canvasChrome} className="absolute top-4 right-4 z-10 flex items-center gap-2">
         <SaveStatusBadge status={status} />
         {isUpdateAvailable && <UpdatePill onClick={openUpdateModal} />}
       </div>

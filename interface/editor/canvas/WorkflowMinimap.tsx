@@ -11,6 +11,7 @@ import {
   type MinimapNode,
 } from "./minimapGeometry";
 import { viewBox, type Box } from "./viewGeometry";
+import { canvasChrome } from "../chrome/canvasChrome";
 
 const NODE_CORNER_RADIUS = 5;
 
@@ -125,6 +126,7 @@ function WorkflowMinimapComponent({ nodeColor, maskColor }: WorkflowMinimapProps
         { margin: "1rem", "--xy-minimap-mask-background-color-props": maskColor } as CSSProperties
       }
       data-testid="rf__minimap"
+      {...canvasChrome}
     >
       <div className="stack-parts" style={{ width: MINIMAP_WIDTH, height: MINIMAP_HEIGHT }}>
         <canvas ref={canvasRef} style={{ width: MINIMAP_WIDTH, height: MINIMAP_HEIGHT }} />

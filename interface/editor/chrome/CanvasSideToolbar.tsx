@@ -3,6 +3,7 @@ import { Button } from "../../app/ui/button";
 import { Icon } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { ADD_NODE_PANEL_ID } from "./AddNodePanel";
+import { canvasChrome } from "./canvasChrome";
 
 export type CanvasSideToolbarProps = {
   nodesPanelOpen: boolean;
@@ -18,7 +19,10 @@ export function CanvasSideToolbar({
   onOpenSettings,
 }: CanvasSideToolbarProps) {
   return (
-    <div className="pointer-events-auto absolute top-1/2 left-5 z-10 flex -translate-y-1/2 flex-col gap-2 rounded-full border border-border bg-zinc-900/95 p-1.5 shadow-lg backdrop-blur-md">
+    <div
+      {...canvasChrome}
+      className="pointer-events-auto absolute top-1/2 left-5 z-10 flex -translate-y-1/2 flex-col gap-2 rounded-full border border-border bg-zinc-900/95 p-1.5 shadow-lg backdrop-blur-md"
+    >
       <SideButton
         title="Add Node"
         onClick={onToggleNodesPanel}

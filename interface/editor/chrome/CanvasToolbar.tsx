@@ -11,9 +11,10 @@ import { useReactFlow } from "@xyflow/react";
 import { Button } from "../../app/ui/button";
 import { Icon } from "../../app/ui/icons";
 import { mergeClassNames } from "../../app/mergeClassNames";
-import { fitViewOptions } from "../canvas/fitViewOptions";
+import { useFitToNodes } from "../canvas/fitToNodes";
 import { useOpeningZoom } from "../canvas/useOpeningZoom";
 import { MAX_ZOOM, MIN_ZOOM } from "../canvas/zoomLimits";
+import { canvasChrome } from "./canvasChrome";
 import type { CanvasTool } from "./chromeTypes";
 
 const MIN_ZOOM_PERCENT = zoomToPercent(MIN_ZOOM);
@@ -39,7 +40,8 @@ export type CanvasToolbarProps = {
 };
 
 export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) {
-  const { zoomIn, zoomOut, fitView, getZoom, getViewport, setViewport } = useReactFlow();
+  const { zoomIn, zoomOut, getZoom, getViewport, setViewport } = useReactFlow();
+  const fitToNodes = useFitToNodes();
   const [zoomPercent, setZoomPercent] = useState(() => zoomToPercent(getZoom()));
   // What is typed into the zoom field while it has the focus, applied on
   // Enter or when the field is left; null while nothing is being typed.
@@ -89,7 +91,10 @@ export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) 
   };
 
   return (
-    <div className="pointer-events-auto absolute top-4 left-1/2 z-10 flex -translate-x-1/2 items-center gap-1 rounded-xl border border-border bg-zinc-900/95 p-1 shadow-lg backdrop-blur-md">
+    <div
+      {...canvasChrome}
+      className="pointer-events-auto absolute top-4 left-1/2 z-10 flex -translate-x-1/2 items-center gap-1 rounded-xl border border-border bg-zinc-900/95 p-1 shadow-lg backdrop-blur-md"
+    >
       <ToolbarButton
         title="Select"
         pressed={activeTool === "select"}
@@ -138,7 +143,7 @@ export function CanvasToolbar({ activeTool, onToolChange }: CanvasToolbarProps) 
       <ToolbarButton
         title="Fit View"
         onClick={() => {
-          void fitView(fitViewOptions);
+          fitToNodes();
           readZoomSoon();
         }}
       >

@@ -12,6 +12,7 @@ import {
   DropdownMenuTrigger,
 } from "../../app/ui/dropdown-menu";
 import { useInlineRename } from "../useInlineRename";
+import { canvasChrome } from "./canvasChrome";
 
 export type ProjectHeaderProps = {
   projectName: string;
@@ -32,7 +33,10 @@ export function ProjectHeader({
 }: ProjectHeaderProps) {
   return (
     <div className="pointer-events-none absolute top-4 right-0 left-4 z-10 flex">
-      <div className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-zinc-900/95 py-1 pr-1 pl-2 shadow-lg backdrop-blur-md">
+      <div
+        {...canvasChrome}
+        className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-zinc-900/95 py-1 pr-1 pl-2 shadow-lg backdrop-blur-md"
+      >
         <Link
           to="/"
           title="Home"

@@ -2,6 +2,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { memo, useCallback, useEffect, type ReactNode } from "react";
 import { Button } from "../../app/ui/button";
 import { icons } from "../../app/ui/icons";
+import { canvasChrome } from "../../editor/chrome/canvasChrome";
 import { isModelRef } from "../../editor/graph/nodeModelConfig";
 import { firstSelectedNode } from "../../editor/canvas/nodeIndex";
 import type { GenerationNodeData } from "../../editor/types";
@@ -66,6 +67,7 @@ const ParametersCard = memo(function ParametersCard({ nodeId, data }: CardProps)
 
   return (
     <div
+      {...canvasChrome}
       aria-label="Parameters"
       role="region"
       onPointerDown={(event) => event.stopPropagation()}
