@@ -103,7 +103,14 @@ test("the nodes of a workflow opened are measured in the pass that draws them, a
     expect(fitPending()).toBe("false");
     const transform = (document.querySelector(".react-flow__viewport") as HTMLElement).style
       .transform;
-    expect(transform).not.toBe("translate(0px, 0px) scale(1)");
+    const [x, y, zoom] = (
+      /translate\(([-\d.]+)px, ?([-\d.]+)px\) scale\(([\d.]+)\)/.exec(transform) ?? []
+    )
+      .slice(1)
+      .map(Number);
+    // Moved off the stored view at the origin, zoom 1.
+    expect([x, y, zoom]).not.toEqual([0, 0, 1]);
+    expect(zoom).toBeGreaterThan(0);
   } finally {
     for (const [name, original] of originals) {
       Object.defineProperty(HTMLElement.prototype, name, original);
