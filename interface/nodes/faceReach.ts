@@ -1,5 +1,6 @@
 import { nodeModelConfig } from "../editor/graph/nodeModelConfig";
 import type { WorkflowNode } from "../editor/types";
+import type { ModelConfig, ModelPort } from "../models/modelConfig";
 import { isGenerationNodeKind } from "../models/nodeKinds";
 import { needsPrompt } from "./generation/runGeneration";
 import {
@@ -93,38 +94,54 @@ export function wrappedLineCount(
   return lines;
 }
 
-function controlsHeight(node: WorkflowNode, measure: TextMeasure): number {
+function controlsHeight(
+  node: WorkflowNode,
+  config: ModelConfig | undefined,
+  measure: TextMeasure,
+): number {
   const data = node.data as Record<string, unknown>;
-  const config = nodeModelConfig(data);
-  const rows: number[] = [];
+  let height = PANEL_GAP_PX + CONTROLS_FRAME_PX + MODEL_ROW_PX;
   if (promptAlways.has(node.type ?? "") || (config !== undefined && needsPrompt(config))) {
     const inputs = data.inputs as Record<string, unknown> | undefined;
     const typed = typeof inputs?.prompt === "string" ? inputs.prompt : "";
     // The box takes the height of its text and one blank more.
-    const lines = wrappedLineCount(
-      `${typed} `,
-      PROMPT_TEXT_WIDTH_PX,
-      { size: 12, weight: 400 },
-      measure,
-    );
-    rows.push(Math.min(PROMPT_MAX_PX, PROMPT_FRAME_PX + PROMPT_LINE_PX * lines));
+    const lines =
+      typed === ""
+        ? 1
+        : wrappedLineCount(`${typed} `, PROMPT_TEXT_WIDTH_PX, { size: 12, weight: 400 }, measure);
+    height +=
+      CONTROLS_ROW_GAP_PX + Math.min(PROMPT_MAX_PX, PROMPT_FRAME_PX + PROMPT_LINE_PX * lines);
   }
-  rows.push(MODEL_ROW_PX);
   const error = typeof data.errorMessage === "string" ? data.errorMessage : "";
   if (error !== "") {
     const lines = errorWraps.has(node.type ?? "")
       ? wrappedLineCount(error, ERROR_TEXT_WIDTH_PX, { size: 11, weight: 400 }, measure)
       : 1;
-    rows.push(ERROR_FRAME_PX + Math.max(ERROR_BUTTON_PX, ERROR_LINE_PX * lines));
+    height +=
+      CONTROLS_ROW_GAP_PX + ERROR_FRAME_PX + Math.max(ERROR_BUTTON_PX, ERROR_LINE_PX * lines);
   }
-  const gaps = CONTROLS_ROW_GAP_PX * (rows.length - 1);
-  return PANEL_GAP_PX + CONTROLS_FRAME_PX + gaps + rows.reduce((sum, row) => sum + row, 0);
+  return height;
 }
 
-function labelWidth(label: string, required: boolean, measure: TextMeasure): number {
-  const font = { size: LABEL_TEXT_PX, weight: required ? 600 : 500 };
-  const width = measure(label, font);
-  return required ? width + ASTERISK_GAP_PX + measure("*", font) : width;
+// The widest label of each model's ports, for each measure: a workflow's
+// nodes share a handful of models.
+const widestLabels = new WeakMap<TextMeasure, WeakMap<readonly ModelPort[], number>>();
+
+function widestLabel(ports: readonly ModelPort[], measure: TextMeasure): number {
+  let byPorts = widestLabels.get(measure);
+  if (!byPorts) widestLabels.set(measure, (byPorts = new WeakMap()));
+  let widest = byPorts.get(ports);
+  if (widest === undefined) {
+    widest = 0;
+    for (const port of ports) {
+      const font = { size: LABEL_TEXT_PX, weight: port.required ? 600 : 500 };
+      let width = measure(port.label, font);
+      if (port.required) width += ASTERISK_GAP_PX + measure("*", font);
+      widest = Math.max(widest, width);
+    }
+    byPorts.set(ports, widest);
+  }
+  return widest;
 }
 
 const noReach: FaceReach = {
@@ -133,39 +150,37 @@ const noReach: FaceReach = {
   labels: null,
   handles: { left: 0, right: 0, bottom: 0 },
 };
+const outputOnly = { left: 0, right: HANDLE_OUTSET_PX, bottom: 0 };
+const HEADER_PX = PANEL_GAP_PX + HEADER_FRAME_PX + HEADER_LINE_PX;
 
 /** What the face of this node draws beyond its box when it shows all its parts. */
 export function faceReach(node: WorkflowNode, measure: TextMeasure): FaceReach {
-  const header = PANEL_GAP_PX + HEADER_FRAME_PX + HEADER_LINE_PX;
-  const output = { left: 0, right: HANDLE_OUTSET_PX, bottom: 0 };
   if (node.type === "MediaUploadNode") {
-    return { header, controls: 0, labels: null, handles: output };
+    return { header: HEADER_PX, controls: 0, labels: null, handles: outputOnly };
   }
   if (!isGenerationNodeKind(node.type)) return noReach;
   const data = node.data as Record<string, unknown>;
-  const ports = nodeModelConfig(data)?.ports ?? [];
+  const config = nodeModelConfig(data);
+  const ports = config?.ports ?? [];
   const textInputMode = node.type === "TextNode" && data.textInputMode === true;
-  const widest = Math.max(
-    0,
-    ...ports.map((port) => labelWidth(port.label, port.required === true, measure)),
-  );
+  const count = ports.length;
   return {
-    header: node.type === "TextNode" ? PANEL_GAP_PX + HEADER_FRAME_PX + MODE_SWITCH_PX : header,
-    controls: textInputMode ? 0 : controlsHeight(node, measure),
+    header: node.type === "TextNode" ? PANEL_GAP_PX + HEADER_FRAME_PX + MODE_SWITCH_PX : HEADER_PX,
+    controls: textInputMode ? 0 : controlsHeight(node, config, measure),
     labels:
-      ports.length === 0
+      count === 0
         ? null
         : {
-            left: LABEL_OUTSET_PX + widest,
-            bottom: FIRST_PORT_TOP_PX - LABEL_RAISE_PX + PORT_SPACING_PX * ports.length,
+            left: LABEL_OUTSET_PX + widestLabel(ports, measure),
+            bottom: FIRST_PORT_TOP_PX - LABEL_RAISE_PX + PORT_SPACING_PX * count,
           },
     handles:
-      ports.length === 0
-        ? output
+      count === 0
+        ? outputOnly
         : {
             left: HANDLE_OUTSET_PX,
             right: HANDLE_OUTSET_PX,
-            bottom: FIRST_PORT_TOP_PX + PORT_SPACING_PX * (ports.length - 1) + HANDLE_SIZE_PX,
+            bottom: FIRST_PORT_TOP_PX + PORT_SPACING_PX * (count - 1) + HANDLE_SIZE_PX,
           },
   };
 }

@@ -52,22 +52,28 @@ function knownReach(node: CanvasNode): FaceReach {
   return reach;
 }
 
-function shownRect(element: Element, selector: string): DOMRect | null {
-  const part = element.querySelector(selector);
+function shownRect(part: Element | null): DOMRect | null {
   if (!part) return null;
   const rect = part.getBoundingClientRect();
   return rect.width > 0 && rect.height > 0 ? rect : null;
 }
 
-/** The parts of a drawn node's face that show, measured, in canvas units. */
-function measuredParts(element: Element, zoom: number): MeasuredParts {
+/**
+ * The parts of a drawn node's face that show, measured, in canvas units.
+ * A node adds its header (and its panel) when it is first selected or
+ * under the pointer, and its labels show only then: a node without a header
+ * shows none of them, and is not laid out to find that out.
+ */
+function measuredParts(element: Element, zoom: number): MeasuredParts | undefined {
+  const headerPart = element.querySelector("[data-node-header]");
+  if (!headerPart) return undefined;
   const frame = element.getBoundingClientRect();
   const parts: MeasuredParts = {};
-  const header = shownRect(element, "[data-node-header]");
+  const header = shownRect(headerPart);
   if (header) parts.header = (frame.top - header.top) / zoom;
-  const controls = shownRect(element, "[data-node-controls]");
+  const controls = shownRect(element.querySelector("[data-node-controls]"));
   if (controls) parts.controls = (controls.bottom - frame.bottom) / zoom;
-  const labels = shownRect(element, "[data-port-labels]");
+  const labels = shownRect(element.querySelector("[data-port-labels]"));
   if (labels) {
     parts.labels = {
       left: (frame.left - labels.left) / zoom,
