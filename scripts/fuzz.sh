@@ -18,6 +18,7 @@ TARGETS=(
   "args src/args_fuzz"
   "media_server src/media_server/media_server_fuzz"
   "asset_scope shell/asset_scope_fuzz"
+  "bridge_body shell/bridge_body_fuzz"
   "minisign shell/plugins/updater/minisign_fuzz"
   "update_archive shell/plugins/updater/update_archive_fuzz"
 )

@@ -41,7 +41,9 @@ template <class Reply>
 std::string reply_text(const Reply& reply) {
   return serialise(reply_json(reply));
 }
-std::string reply_text(const commands::JsonText& reply) { return reply.text; }
+// Text made by the body is handed on as it is (a stored workflows' load is
+// hundreds of megabytes).
+std::string reply_text(commands::JsonText&& reply) { return std::move(reply.text); }
 
 // The argument of a command that reads none: whatever the call carries is ignored.
 struct NoArgument {};
@@ -85,7 +87,7 @@ void run_command(std::string_view name, std::string_view key, const std::string&
       resolver.reject(result.error());
       return;
     }
-    resolver.resolve_json(reply_text(result.value()));
+    resolver.resolve_json(reply_text(std::move(result).value()));
   } catch (const std::exception& e) {
     // A body's fault stays the call's error; the process and other calls go on.
     resolver.reject(std::string("Unexpected failure: ") + e.what());

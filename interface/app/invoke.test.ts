@@ -67,6 +67,49 @@ describe("invoke reply", () => {
     expect(Array.from(result)).toEqual([0, 255, 1, 128, 0x5b, 0x5d]);
   });
 
+  // A large reply reaches the page in many small pieces, cut anywhere, a
+  // character of several bytes included.
+  function inPieces(bytes: Uint8Array, sizes: number[]) {
+    const pieces: Uint8Array[] = [];
+    for (let at = 0, i = 0; at < bytes.length; i++) {
+      const size = sizes[i % sizes.length]!;
+      pieces.push(bytes.slice(at, at + size));
+      at += size;
+    }
+    return new ReadableStream<Uint8Array>({
+      pull(controller) {
+        const piece = pieces.shift();
+        if (piece) controller.enqueue(piece);
+        else controller.close();
+      },
+    });
+  }
+
+  it("resolves with the record of a JSON reply that arrives in pieces cut through characters", async () => {
+    const record = {
+      name: "h\u00e9 \u{1F600} \u4e16\u754c",
+      nodes: Array.from({ length: 2000 }, (_, i) => ({
+        id: `n-${i}`,
+        label: "\u00e9\u{1F600}".repeat(i % 5),
+      })),
+    };
+    const text = JSON.stringify(record);
+    for (const sizes of [[1], [3, 1, 2], [8192], [5000, 7, 64]]) {
+      replyWith(reply(200, "application/json", inPieces(new TextEncoder().encode(text), sizes)));
+      await expect(invoke("load_projects")).resolves.toEqual(record);
+    }
+  });
+
+  it("resolves with the bytes of a binary reply that arrives in pieces", async () => {
+    const bytes = Uint8Array.from({ length: 100_003 }, (_, i) => (i * 31) % 256);
+    for (const sizes of [[1, 2, 3], [8192], [100_003]]) {
+      replyWith(reply(200, "application/octet-stream", inPieces(bytes, sizes)));
+      const result = await invoke<Uint8Array>("plugin:fs|read_file", { path: "/x" });
+      expect(result).toBeInstanceOf(Uint8Array);
+      expect(result).toEqual(bytes);
+    }
+  });
+
   it.each([
     [
       400,

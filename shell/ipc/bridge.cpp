@@ -5,8 +5,10 @@
 #include <variant>
 
 #include "core/main_thread.h"
+#include "core/null_access_guard.h"
 #include "core/text_encoding.h"
 #include "ipc/channel_events.h"
+#include "ipc/request_body.h"
 #include "schemes/app_scheme.h"
 #include "schemes/scheme_reply.h"
 
@@ -14,18 +16,32 @@ namespace shell {
 
 namespace {
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  std::string body;
-  if (stream == nullptr) return body;
-  char buffer[64 * 1024];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
-    body.append(buffer, static_cast<std::size_t>(n));
-  }
-  g_object_unref(stream);
-  return body;
+// WebKit resolves a body that holds a Blob (a Blob, a File, a form with one)
+// through a blob registry that exists only in its web and network processes:
+// here it dereferences null inside webkit_uri_scheme_request_get_http_body,
+// and nothing the request shows (headers, method) tells such a body from one
+// of bytes beforehand. So the call runs guarded, and such a body is refused.
+constexpr std::string_view UNREADABLE_BODY =
+    "The command bridge cannot read this request's body: send the argument as JSON text (a string or bytes), "
+    "not as a Blob, a File or a form holding one";
+
+struct BodyStream {
+  WebKitURISchemeRequest* request;
+  GInputStream* stream;
+};
+
+void open_body(void* data) {
+  auto* body = static_cast<BodyStream*>(data);
+  body->stream = webkit_uri_scheme_request_get_http_body(body->request);
+}
+
+Result<std::string> read_body(WebKitURISchemeRequest* request) {
+  BodyStream body{request, nullptr};
+  if (!run_catching_null_access(open_body, &body)) return error(std::string(UNREADABLE_BODY));
+  if (body.stream == nullptr) return std::string();
+  auto text = read_to_end(body.stream);
+  g_object_unref(body.stream);
+  return text;
 }
 
 // Calls may come only from the app's own page in the main window: a request
@@ -40,15 +56,17 @@ bool from_app_page(WebKitURISchemeRequest* request, WebKitWebView* main_view) {
   return origin == nullptr || APP_ORIGIN == origin;
 }
 
-void deliver(WebKitURISchemeRequest* request, const Reply& reply) {
-  if (const auto* json = std::get_if<JsonReply>(&reply)) {
-    finish_with_bytes(request, 200, {{"Content-Type", "application/json"}}, json->json);
-  } else if (const auto* bytes = std::get_if<BytesReply>(&reply)) {
-    finish_with_bytes(request, 200, {{"Content-Type", "application/octet-stream"}},
-                      std::string(bytes->bytes.begin(), bytes->bytes.end()));
+const HeaderList TEXT_TYPE = {{"Content-Type", "text/plain; charset=utf-8"}};
+
+// The reply's own storage becomes the response body: nothing is copied on
+// the main thread, however large the reply.
+void deliver(WebKitURISchemeRequest* request, Reply reply) {
+  if (auto* json = std::get_if<JsonReply>(&reply)) {
+    finish_with_bytes(request, 200, {{"Content-Type", "application/json"}}, std::move(json->json));
+  } else if (auto* bytes = std::get_if<BytesReply>(&reply)) {
+    finish_with_bytes(request, 200, {{"Content-Type", "application/octet-stream"}}, std::move(bytes->bytes));
   } else {
-    finish_with_bytes(request, 400, {{"Content-Type", "text/plain; charset=utf-8"}},
-                      std::get<ErrorReply>(reply).message);
+    finish_with_bytes(request, 400, TEXT_TYPE, std::move(std::get<ErrorReply>(reply).message));
   }
 }
 
@@ -77,13 +95,17 @@ void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_vie
                         const CallSink& sink) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method == nullptr || std::strcmp(method, "POST") != 0) {
-    finish_with_bytes(request, 405, {{"Content-Type", "text/plain; charset=utf-8"}},
-                      "The command bridge takes POST requests");
+    finish_with_bytes(request, 405, TEXT_TYPE, "The command bridge takes POST requests");
     return;
   }
   if (!from_app_page(request, main_view)) {
-    finish_with_bytes(request, 403, {{"Content-Type", "text/plain; charset=utf-8"}},
+    finish_with_bytes(request, 403, TEXT_TYPE,
                       "Command bridge refused: the call does not come from the app's own page");
+    return;
+  }
+  auto body = read_body(request);
+  if (!body) {
+    finish_with_bytes(request, 400, TEXT_TYPE, body.error());
     return;
   }
   std::string_view path = webkit_uri_scheme_request_get_path(request);
@@ -95,9 +117,9 @@ void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_vie
   auto events = std::make_shared<CallEvents>(run_in_page(main_view));
   g_object_ref(request);
   Resolver resolver([request, events](Reply reply) {
-    post_to_main([request, events, reply = std::make_shared<const Reply>(std::move(reply))] {
+    post_to_main([request, events, reply = std::make_shared<Reply>(std::move(reply))] {
       events->finish([request, reply] {
-        deliver(request, *reply);
+        deliver(request, std::move(*reply));
         g_object_unref(request);
       });
     });
@@ -105,7 +127,7 @@ void handle_ipc_request(WebKitURISchemeRequest* request, WebKitWebView* main_vie
   ChannelSender send_to_channel = [events](ChannelId channel, std::string message_json) {
     post_to_main([events, channel, message_json = std::move(message_json)] { events->send(channel, message_json); });
   };
-  sink(Invocation{std::move(command), read_body(request), std::move(resolver), std::move(send_to_channel)},
+  sink(Invocation{std::move(command), std::move(body).value(), std::move(resolver), std::move(send_to_channel)},
        window_label);
 }
 

@@ -22,15 +22,33 @@ void finish_with_stream(WebKitURISchemeRequest* request, int status, const Heade
   g_object_unref(response);
 }
 
-void finish_with_bytes(WebKitURISchemeRequest* request, int status, const HeaderList& headers, std::string body) {
-  auto* copy = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      copy->data(), copy->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, copy);
+namespace {
+
+// A GBytes over the container's own storage, freeing it with the bytes.
+template <class Container>
+GBytes* bytes_holding(Container&& body) {
+  auto* held = new Container(std::move(body));
+  return g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer p) { delete static_cast<Container*>(p); }, held);
+}
+
+void finish_with_held_bytes(WebKitURISchemeRequest* request, int status, const HeaderList& headers, GBytes* bytes) {
   gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   finish_with_stream(request, status, headers, stream, length);
   g_object_unref(stream);
+}
+
+}  // namespace
+
+void finish_with_bytes(WebKitURISchemeRequest* request, int status, const HeaderList& headers, std::string body) {
+  finish_with_held_bytes(request, status, headers, bytes_holding(std::move(body)));
+}
+
+void finish_with_bytes(WebKitURISchemeRequest* request, int status, const HeaderList& headers,
+                       std::vector<std::uint8_t> body) {
+  finish_with_held_bytes(request, status, headers, bytes_holding(std::move(body)));
 }
 
 }  // namespace shell

@@ -64,6 +64,73 @@ test("bridge errors reach the page as their exact texts", async () => {
   }
 });
 
+test("every kind of request body is read as its bytes or refused with a clear error, and the app goes on", async () => {
+  await app.invoke("plugin:sql|load", { db: "sqlite:vellarion.db" });
+  const refused =
+    "The command bridge cannot read this request's body: send the argument as JSON text (a string or bytes), " +
+    "not as a Blob, a File or a form holding one";
+  // The argument asks SQLite to hand back a text with a character beyond
+  // ASCII, so a reply of that text shows the body arrived byte for byte.
+  const outcomes = await app.driver.executeAsyncScript(
+    `const done = arguments[0];
+     const text = JSON.stringify({ db: "sqlite:vellarion.db", query: "SELECT ?1 AS v", values: ["h\u00e9 \u{1F600}"] });
+     const bytes = new TextEncoder().encode(text);
+     const framed = new Uint8Array(bytes.length + 8);
+     framed.set(bytes, 3);
+     const form = new FormData();
+     form.append("a", "b");
+     const formWithFile = new FormData();
+     formWithFile.append("file", new Blob([text]), "args.json");
+     const bodies = {
+       string: text,
+       arrayBuffer: bytes.buffer,
+       uint8ArrayInALargerBuffer: framed.subarray(3, 3 + bytes.length),
+       dataView: new DataView(framed.buffer, 3, bytes.length),
+       blob: new Blob([text]),
+       jsonBlob: new Blob([text], { type: "application/json" }),
+       emptyBlob: new Blob([]),
+       file: new File([text], "args.json"),
+       formWithFile,
+       form,
+       urlSearchParams: new URLSearchParams({ a: "b" }),
+       readableStream: new ReadableStream({ start(c) { c.enqueue(bytes); c.close(); } }),
+     };
+     (async () => {
+       const out = {};
+       for (const [kind, body] of Object.entries(bodies)) {
+         try {
+           const init = { method: "POST", body };
+           if (kind === "readableStream") init.duplex = "half";
+           const res = await fetch("/ipc/" + encodeURIComponent("plugin:sql|select"), init);
+           out[kind] = [res.status, await res.text()];
+         } catch (error) {
+           out[kind] = ["fetch failed", error.name];
+         }
+       }
+       return out;
+     })().then(done, (e) => done(String(e)));`,
+  );
+  const selected = JSON.stringify([{ v: "h\u00e9 \u{1F600}" }]);
+  const notJson = (text) => text.startsWith("invalid args for command `select`: ");
+  assert.deepEqual(outcomes.string, [200, selected]);
+  assert.deepEqual(outcomes.arrayBuffer, [200, selected]);
+  assert.deepEqual(outcomes.uint8ArrayInALargerBuffer, [200, selected]);
+  assert.deepEqual(outcomes.dataView, [200, selected]);
+  for (const kind of ["blob", "jsonBlob", "emptyBlob", "file", "formWithFile"]) {
+    assert.deepEqual(outcomes[kind], [400, refused], kind);
+  }
+  // Read as they are: a form's text and a query string are no JSON argument.
+  for (const kind of ["form", "urlSearchParams"]) {
+    assert.equal(outcomes[kind][0], 400, kind);
+    assert.ok(notJson(outcomes[kind][1]), `${kind}: ${outcomes[kind][1]}`);
+  }
+  // The engine sends no stream body to a scheme of the app's own.
+  assert.deepEqual(outcomes.readableStream, ["fetch failed", "NotSupportedError"]);
+
+  const port = await app.invoke("get_media_server_port");
+  assert.equal(JSON.parse(port.body), await mediaServerPortFromOutput(app));
+});
+
 test("plugin:app|version answers 0.1.3", async () => {
   const reply = await app.invoke("plugin:app|version");
   assert.equal(reply.status, 200);
