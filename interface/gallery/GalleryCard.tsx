@@ -1,10 +1,11 @@
-import { memo, useState, type DragEvent, type MouseEvent } from "react";
+import { memo, useContext, useRef, useState, type DragEvent, type MouseEvent } from "react";
 import { mergeClassNames } from "../app/mergeClassNames";
 import { Icon } from "../app/ui/icons";
 import { toWebviewSrc, useMediaServerUrl } from "../media";
 import { formatGalleryAge } from "./formatGalleryAge";
 import { writeGalleryDrag } from "./galleryDragPayload";
 import { GalleryCardMenu, type MenuPoint } from "./GalleryCardMenu";
+import { GalleryPanelOpening } from "./galleryPanelOpen";
 import type { GenerationRecord } from "./generationsTable";
 import { writePathToClipboard } from "./writePathToClipboard";
 
@@ -93,13 +94,24 @@ function CardHoverParts({ record }: { record: GenerationRecord }) {
 // its own that the compositor draws on every frame while it runs.
 const loadedSources = new Set<string>();
 
+/** An image card's face: waiting for its image, then showing it at once or fading it in. */
+type ImageShown = "waiting" | "fade" | "at once";
+
 function CardFace({ record }: { record: GenerationRecord }) {
   const src = toWebviewSrc(record.filePath);
-  const [loaded, setLoaded] = useState(() => loadedSources.has(src));
+  // An image arriving while the panel slides in shows at once (its stand-in
+  // does not pulse meanwhile: app/styles.css); one still on its way once the
+  // panel is open fades in when it comes.
+  const opening = useContext(GalleryPanelOpening);
+  const openingRef = useRef(opening);
+  openingRef.current = opening;
+  const [shown, setShown] = useState<ImageShown>(() =>
+    loadedSources.has(src) ? "at once" : "waiting",
+  );
   if (record.mediaType === "image") {
     return (
       <>
-        {!loaded && <div className="absolute inset-0 animate-pulse bg-zinc-800/50" />}
+        {shown === "waiting" && <div className="absolute inset-0 animate-pulse bg-zinc-800/50" />}
         <img
           src={src}
           alt={record.prompt || "Generated image"}
@@ -107,13 +119,14 @@ function CardFace({ record }: { record: GenerationRecord }) {
           draggable={false}
           onLoad={() => {
             loadedSources.add(src);
-            setLoaded(true);
+            setShown(openingRef.current ? "at once" : "fade");
           }}
           // A file gone from disk shows as a broken image rather than loading for ever.
-          onError={() => setLoaded(true)}
+          onError={() => setShown("at once")}
           className={mergeClassNames(
-            "absolute inset-0 size-full object-cover transition-opacity duration-300",
-            loaded ? "opacity-100" : "opacity-0",
+            "absolute inset-0 size-full object-cover",
+            shown !== "at once" && "transition-opacity duration-300",
+            shown === "waiting" ? "opacity-0" : "opacity-100",
           )}
         />
       </>

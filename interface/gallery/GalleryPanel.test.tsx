@@ -595,6 +595,45 @@ describe("cards", () => {
     expect(bird!.querySelector(".animate-pulse")).not.toBeNull();
   });
 
+  test("an image that arrives while the panel slides in shows at once; one that arrives after fades in", async () => {
+    vi.useFakeTimers();
+    serveHistory([row(41, { prompt: "early" }), row(42, { prompt: "late" })]);
+    const { setOpen } = renderPanel(false);
+    setOpen(true);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    const panel = screen.getByRole("complementary", { hidden: true });
+    expect(panel.hasAttribute("data-opening")).toBe(true);
+    const image = (alt: string) => screen.getByAltText(alt) as HTMLImageElement;
+    expect(cardIds()).toEqual(["g42", "g41"]);
+    // Both wait behind their stand-ins (which keep still while the panel slides in).
+    for (const alt of ["early", "late"]) expect(image(alt).className).toMatch(/opacity-0/);
+
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    fireEvent.load(image("early"));
+    expect(image("early").className).toMatch(/opacity-100/);
+    expect(image("early").className).not.toMatch(/transition/);
+
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    expect(panel.hasAttribute("data-opening")).toBe(false);
+    fireEvent.load(image("late"));
+    expect(image("late").className).toMatch(/opacity-100/);
+    expect(image("late").className).toMatch(/transition-opacity duration-300/);
+  });
+
+  test("the history is opened a moment after the panel is first drawn, before any opening", async () => {
+    vi.useFakeTimers();
+    serveHistory([row(1)]);
+    // A page of its own, whose history has not been opened yet.
+    vi.resetModules();
+    const { GalleryPanel: FreshPanel } = await import("./GalleryPanel");
+    render(<FreshPanel open={false} onClose={() => {}} />);
+    await act(() => vi.advanceTimersByTimeAsync(999));
+    expect(fakeBridge.callsOf("plugin:sql|load")).toHaveLength(0);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(fakeBridge.callsOf("plugin:sql|load")).toHaveLength(1);
+    expect(fakeBridge.callsOf("plugin:sql|select")).toHaveLength(0);
+  });
+
   test("a dragged card carries its record for the canvas, as a copy", async () => {
     serveHistory([row(1)]);
     renderPanel();

@@ -5,8 +5,13 @@ import { isModalLayerOpen } from "../app/ui/modal-layer";
 import { GalleryDetails } from "./GalleryDetails";
 import { fetchGalleryPage } from "./galleryFetch";
 import { GalleryGrid } from "./GalleryGrid";
-import { GalleryPanelOpen } from "./galleryPanelOpen";
-import { deleteGeneration, onGenerationComplete, type GenerationRecord } from "./generationsTable";
+import { GalleryPanelOpen, GalleryPanelOpening, PANEL_SLIDE_MS } from "./galleryPanelOpen";
+import {
+  deleteGeneration,
+  onGenerationComplete,
+  openGenerationsDatabase,
+  type GenerationRecord,
+} from "./generationsTable";
 import { revealInFileManager } from "./revealInFileManager";
 
 export type GalleryPanelProps = {
@@ -16,6 +21,9 @@ export type GalleryPanelProps = {
 };
 
 const FOCUS_DELAY_MS = 200;
+// The history is opened once the page has settled, so that the first opening
+// of the panel only asks for its page of records.
+const OPEN_DATABASE_AFTER_MS = 1000;
 
 const revealRecord = (record: GenerationRecord) => void revealInFileManager(record.filePath);
 
@@ -41,6 +49,26 @@ export function GalleryPanel({ open, onClose }: GalleryPanelProps) {
       console.warn("[gallery] Failed to fetch generations:", error);
     }
   }, []);
+
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      openGenerationsDatabase().catch(() => {
+        // said by the fetch that needs it
+      });
+    }, OPEN_DATABASE_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, []);
+
+  const [opening, setOpening] = useState(false);
+  useEffect(() => {
+    if (!open) return;
+    setOpening(true);
+    const timer = setTimeout(() => setOpening(false), PANEL_SLIDE_MS);
+    return () => {
+      clearTimeout(timer);
+      setOpening(false);
+    };
+  }, [open]);
 
   useEffect(() => {
     if (!open) {
@@ -100,13 +128,14 @@ export function GalleryPanel({ open, onClose }: GalleryPanelProps) {
       aria-hidden={!open}
       inert={!open}
       data-open={open}
+      data-opening={opening || undefined}
       className={mergeClassNames(
         // Nothing is clipped to the rounded corners: only the scroll areas
         // reach the bottom ones, and their thumbs stop short of them
         // (`scrollbar-above-corner`). A scroll area under a rounded clip is
         // drawn through the compositor's rounded-clip shader on every frame,
         // which without a GPU doubled the cost of each frame of scrolling.
-        "fixed top-3 bottom-3 left-20 z-50 flex w-[21.25rem] flex-col rounded-2xl",
+        "gallery-panel fixed top-3 bottom-3 left-20 z-50 flex w-[21.25rem] flex-col rounded-2xl",
         "border border-white/8 bg-zinc-900/95 shadow-2xl backdrop-blur-xl",
         "transition-all duration-300 ease-out",
         open
@@ -148,12 +177,14 @@ export function GalleryPanel({ open, onClose }: GalleryPanelProps) {
             </div>
           </div>
           <GalleryPanelOpen.Provider value={open}>
-            <GalleryGrid
-              records={records}
-              onClickRecord={setDetails}
-              onDeleteRecord={onDeleteRecord}
-              onRevealRecord={revealRecord}
-            />
+            <GalleryPanelOpening.Provider value={opening}>
+              <GalleryGrid
+                records={records}
+                onClickRecord={setDetails}
+                onDeleteRecord={onDeleteRecord}
+                onRevealRecord={revealRecord}
+              />
+            </GalleryPanelOpening.Provider>
           </GalleryPanelOpen.Provider>
         </>
       )}
