@@ -32,6 +32,19 @@ for (const [name, size] of [
     },
   });
 }
+// The home page draws the cards in its scroll area's view, which it sizes
+// from the area's client size: a window's worth here too.
+for (const [name, size] of [
+  ["clientWidth", 1280],
+  ["clientHeight", 800],
+] as const) {
+  Object.defineProperty(HTMLElement.prototype, name, {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.dataset.testid === "home-scroll" ? size : 0;
+    },
+  });
+}
 // No 2D drawing in jsdom: the minimap paints nothing.
 HTMLCanvasElement.prototype.getContext = (() =>
   null) as typeof HTMLCanvasElement.prototype.getContext;

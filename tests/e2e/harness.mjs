@@ -410,6 +410,34 @@ export async function clickText(driver, text, options) {
   return element;
 }
 
+// Brings a workflow's card on the home page into view: the page draws only
+// the cards in and near its view, so the list is scrolled (down, then from
+// its top) until the card is drawn.
+export async function showWorkflowCard(driver, name, timeout = 10000) {
+  const shown = await driver.executeAsyncScript(
+    `const [name, timeout, done] = arguments;
+    const started = performance.now();
+    const find = () => [...document.querySelectorAll("article [data-workflow-open]")].find((b) => b.textContent === name);
+    const step = () => {
+      const button = find();
+      if (button) {
+        button.scrollIntoView({ block: "center" });
+        requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+        return;
+      }
+      const scroller = document.querySelector("[data-testid='home-scroll']");
+      if (!scroller || performance.now() - started > timeout) return done(false);
+      const atEnd = scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
+      scroller.scrollTop = atEnd ? 0 : scroller.scrollTop + scroller.clientHeight * 0.8;
+      requestAnimationFrame(() => requestAnimationFrame(step));
+    };
+    step();`,
+    name,
+    timeout,
+  );
+  if (!shown) throw new Error(`no card of "${name}" on the home page`);
+}
+
 // A pointer drag from one window point to another, in steps as a hand makes
 // it. Drag libraries start a drag only once the pointer has travelled a
 // little, and count the movement from there: the press is made a few pixels

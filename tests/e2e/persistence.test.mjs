@@ -18,6 +18,7 @@ import {
   projectsFolder,
   readStoredProjects,
   runInQuietPage,
+  showWorkflowCard,
   waitForText,
 } from "./harness.mjs";
 
@@ -66,6 +67,7 @@ const nodesShown = (driver) => driver.executeScript(`return document.querySelect
 
 // Opens a workflow from the home page; resolves once its nodes are on the canvas.
 async function openWorkflow(driver, name, nodeCount) {
+  await showWorkflowCard(driver, name);
   await clickText(driver, name, { tag: "button" });
   await driver.wait(async () => (await nodesShown(driver)) === nodeCount, 20000, `${name} did not open with ${nodeCount} nodes`);
 }

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeAll, beforeEach, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore, whenApiKeysLoaded } from "../../app/settingsStore";
 import { namesWithoutTheirText } from "../../testing/namesWithoutTheirText";
 import { renderPageAt } from "../../testing/renderPageAt";
@@ -271,6 +271,42 @@ it("renames from the menu without opening the workflow, and moves it to the top"
   expect(router.state.location.pathname).toBe("/");
 });
 
+it("builds a card's menu at the first press of its button, open, from the keyboard too", async () => {
+  seed({ name: "First" }, { name: "Plan" });
+  const { user } = renderHome();
+  await screen.findByText("Plan");
+  // Found whatever the open menu hides from the accessibility tree.
+  const button = () =>
+    document.querySelector<HTMLElement>(
+      "[data-workflow-id='id-1'] button[aria-label='Workflow actions']",
+    )!;
+  // No menu is built to draw the cards.
+  expect(button().getAttribute("aria-haspopup")).toBeNull();
+  expect(
+    within(card("First"))
+      .getByRole("button", { name: "Workflow actions" })
+      .getAttribute("aria-haspopup"),
+  ).toBeNull();
+
+  button().focus();
+  await user.keyboard("{Enter}");
+  expect(await screen.findByRole("menuitem", { name: "Duplicate" })).toBeTruthy();
+  expect(button().getAttribute("aria-haspopup")).toBe("menu");
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+  await waitFor(() => expect(document.activeElement).toBe(button()));
+
+  // Built once: a press opens it as before.
+  await user.click(button());
+  await user.click(await screen.findByRole("menuitem", { name: "Duplicate" }));
+  expect(cardNames()).toEqual(["Plan (Copy)", "First", "Plan"]);
+  expect(
+    within(card("First"))
+      .getByRole("button", { name: "Workflow actions" })
+      .getAttribute("aria-haspopup"),
+  ).toBeNull();
+});
+
 it.each([
   ["Escape", "Changed{Escape}", "Plan"],
   ["leaving the box", "Changed", "Changed"],
@@ -359,4 +395,108 @@ it("deletes only after confirmation", async () => {
   expect(cardNames()).toEqual(["Keep"]);
   expect(useProjectStore.getState().projects.map((p) => p.name)).toEqual(["Keep"]);
   expect(router.state.location.pathname).toBe("/");
+});
+
+describe("with many workflows", () => {
+  const many = (count: number) =>
+    seed(...Array.from({ length: count }, (_, i) => ({ name: `Workflow ${i}` })));
+
+  /** Scrolls the page to a share of the list's height. */
+  function scrollThrough(share: number) {
+    const area = screen.getByTestId("home-scroll");
+    const list = card("Workflow 0").parentElement!.parentElement!;
+    area.scrollTop = parseFloat(list.style.height) * share;
+    fireEvent.scroll(area);
+  }
+
+  it("draws the cards in and near the view, and those a scroll brings in", async () => {
+    many(400);
+    renderHome();
+    await screen.findByText("Workflow 0");
+    expect(screen.getByText("400 workflows")).toBeTruthy();
+    const drawn = cardNames();
+    expect(drawn.length).toBeGreaterThanOrEqual(4);
+    expect(drawn.length).toBeLessThan(40);
+    expect(drawn.slice(0, 4)).toEqual(["Workflow 0", "Workflow 1", "Workflow 2", "Workflow 3"]);
+
+    scrollThrough(0.5);
+    await screen.findByText("Workflow 200");
+    expect(screen.queryByText("Workflow 0")).toBeNull();
+    expect(cardNames().length).toBeLessThan(40);
+  });
+
+  it("keeps a card being renamed while the list scrolls away from it", async () => {
+    many(400);
+    const { user } = renderHome();
+    await screen.findByText("Workflow 1");
+    await chooseFromMenu(user, "Workflow 1", "Rename");
+    const box = screen.getByRole<HTMLInputElement>("textbox", { name: "Workflow name" });
+    await waitFor(() => expect(document.activeElement).toBe(box));
+    await user.keyboard("Far Away");
+
+    scrollThrough(0.75);
+    await screen.findByText("Workflow 300");
+    // Its row stays, the rows after it go.
+    expect(screen.getByText("Workflow 0")).toBeTruthy();
+    expect(screen.queryByText("Workflow 2")).toBeNull();
+    expect(screen.getByRole("textbox", { name: "Workflow name" })).toBe(box);
+    await user.keyboard("{Enter}");
+    expect(useProjectStore.getState().projects[0]?.name).toBe("Far Away");
+  });
+
+  it.each(["grid", "list"])(
+    "in the %s view, keeps a card being renamed when another workflow moves it along",
+    async (view) => {
+      many(12);
+      const { user } = renderHome();
+      await screen.findByText("Workflow 3");
+      if (view === "list") await user.click(screen.getByRole("button", { name: "List view" }));
+      await chooseFromMenu(user, "Workflow 3", "Rename");
+      const box = screen.getByRole<HTMLInputElement>("textbox", { name: "Workflow name" });
+      await waitFor(() => expect(document.activeElement).toBe(box));
+      await user.keyboard("{Control>}a{/Control}Half typed");
+
+      // A change elsewhere (a run's end) moves another workflow to the front.
+      act(() => useProjectStore.getState().renameProject("id-9", "Moved first"));
+      expect(cardNames().slice(0, 5)).toEqual([
+        "Moved first",
+        "Workflow 0",
+        "Workflow 1",
+        "Workflow 2",
+        "",
+      ]);
+      expect(screen.getByRole("textbox", { name: "Workflow name" })).toBe(box);
+      expect(document.activeElement).toBe(box);
+      expect(box.value).toBe("Half typed");
+      await user.keyboard("{Enter}");
+      expect(useProjectStore.getState().projects[0]?.name).toBe("Half typed");
+    },
+  );
+
+  it.each([
+    [900, 2],
+    [1100, 3],
+    [1300, 4],
+    [1600, 5],
+  ])("at a window %i px wide, a row of the grid holds %i cards", async (width, columns) => {
+    vi.stubGlobal("matchMedia", (query: string) => {
+      const min = Number(/min-width: ([\d.]+)rem/.exec(query)?.[1]) * 16;
+      return {
+        matches: width >= min,
+        addEventListener: () => {},
+        removeEventListener: () => {},
+      };
+    });
+    try {
+      many(6);
+      renderHome();
+      await screen.findByText("Workflow 0");
+      // The cards placed at the first one's height.
+      const top = card("Workflow 0").parentElement!.style.top;
+      expect(cards().filter((c) => c.parentElement!.style.top === top)).toHaveLength(columns);
+      expect(cards()).toHaveLength(6);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });

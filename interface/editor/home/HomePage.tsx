@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { useSettingsStore } from "../../app/settingsStore";
@@ -12,6 +12,7 @@ import { KeyBanner } from "./KeyBanner";
 import { matchesSearch } from "./matchesSearch";
 import { NewWorkflowDialog } from "./NewWorkflowDialog";
 import { WorkflowList, type ViewMode } from "./WorkflowList";
+import { summaryOf } from "../projects/workflowSummaries";
 import { useProjectStore } from "../projects/projectStore";
 
 const BranchIcon = icons["git-branch"];
@@ -39,13 +40,22 @@ export function HomePage() {
   const [search, setSearch] = useState("");
   const [viewMode, setViewMode] = useState<ViewMode>("grid");
 
-  const hasWorkflows = projects.length > 0;
-  const matching = projects.filter((project) => matchesSearch(project.name, search));
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const summaries = useMemo(() => projects.map(summaryOf), [projects]);
+  const hasWorkflows = summaries.length > 0;
+  const matching = useMemo(
+    () => summaries.filter((workflow) => matchesSearch(workflow.name, search)),
+    [summaries, search],
+  );
 
-  function openWorkflow(id: string) {
-    setActiveProjectId(id);
-    void navigate({ to: "/canvas" });
-  }
+  // Stable, so that a card is drawn again only when what it shows changes.
+  const openWorkflow = useCallback(
+    (id: string) => {
+      setActiveProjectId(id);
+      void navigate({ to: "/canvas" });
+    },
+    [setActiveProjectId, navigate],
+  );
 
   function createWorkflow(name: string) {
     const id = createProject(name);
@@ -53,10 +63,14 @@ export function HomePage() {
     void navigate({ to: "/canvas" });
   }
 
-  function requestDelete(id: string) {
-    const project = projects.find((p) => p.id === id);
+  const requestDelete = useCallback((id: string) => {
+    const project = useProjectStore.getState().projects.find((p) => p.id === id);
     if (project) setPendingDelete({ id: project.id, name: project.name });
-  }
+  }, []);
+  const duplicateWorkflow = useCallback(
+    (id: string) => void duplicateProject(id),
+    [duplicateProject],
+  );
 
   function confirmDelete() {
     if (pendingDelete) deleteProject(pendingDelete.id);
@@ -74,7 +88,7 @@ export function HomePage() {
             </h1>
             {hasWorkflows && (
               <span className="text-xs text-text-muted">
-                {projects.length} {projects.length === 1 ? "workflow" : "workflows"}
+                {summaries.length} {summaries.length === 1 ? "workflow" : "workflows"}
               </span>
             )}
           </div>
@@ -120,37 +134,45 @@ export function HomePage() {
           </div>
         </header>
 
-        <div className="custom-scrollbar min-h-0 flex-1 overflow-y-auto p-6">
-          {!falApiKey && <KeyBanner readError={falKeyReadError} />}
-          {!hasWorkflows ? (
-            <div className="flex flex-col items-center justify-center gap-3 py-24 text-center">
-              <div className="flex size-12 items-center justify-center rounded-xl bg-surface">
-                <BranchIcon className="size-5 text-text-muted" />
+        <div
+          ref={scrollRef}
+          data-testid="home-scroll"
+          className="custom-scrollbar relative min-h-0 flex-1 overflow-y-auto p-6"
+        >
+          {/* The list is measured from where it begins in here, below the banner when shown. */}
+          <div>
+            {!falApiKey && <KeyBanner readError={falKeyReadError} />}
+            {!hasWorkflows ? (
+              <div className="flex flex-col items-center justify-center gap-3 py-24 text-center">
+                <div className="flex size-12 items-center justify-center rounded-xl bg-surface">
+                  <BranchIcon className="size-5 text-text-muted" />
+                </div>
+                <h2 className="m-0 text-base font-medium text-text-heading">No workflows yet</h2>
+                <p className="m-0 text-sm text-text-body">
+                  Create your first workflow to start building AI pipelines.
+                </p>
+                <Button className="mt-2" onClick={() => setNewDialogOpen(true)}>
+                  <PlusIcon />
+                  Create Workflow
+                </Button>
               </div>
-              <h2 className="m-0 text-base font-medium text-text-heading">No workflows yet</h2>
-              <p className="m-0 text-sm text-text-body">
-                Create your first workflow to start building AI pipelines.
-              </p>
-              <Button className="mt-2" onClick={() => setNewDialogOpen(true)}>
-                <PlusIcon />
-                Create Workflow
-              </Button>
-            </div>
-          ) : matching.length === 0 ? (
-            <div className="flex flex-col items-center gap-3 py-24 text-center">
-              <SearchIcon className="size-5 text-text-muted" />
-              <p className="m-0 text-sm text-text-body">No workflows match “{search}”</p>
-            </div>
-          ) : (
-            <WorkflowList
-              workflows={matching}
-              viewMode={viewMode}
-              onOpen={openWorkflow}
-              onRename={renameProject}
-              onDuplicate={duplicateProject}
-              onDelete={requestDelete}
-            />
-          )}
+            ) : matching.length === 0 ? (
+              <div className="flex flex-col items-center gap-3 py-24 text-center">
+                <SearchIcon className="size-5 text-text-muted" />
+                <p className="m-0 text-sm text-text-body">No workflows match “{search}”</p>
+              </div>
+            ) : (
+              <WorkflowList
+                workflows={matching}
+                viewMode={viewMode}
+                scrollRef={scrollRef}
+                onOpen={openWorkflow}
+                onRename={renameProject}
+                onDuplicate={duplicateWorkflow}
+                onDelete={requestDelete}
+              />
+            )}
+          </div>
         </div>
       </main>
 

@@ -1,17 +1,15 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { expect, it, vi } from "vitest";
-import type { ProjectRecord } from "../types";
 import { WorkflowCard } from "./WorkflowCard";
+import type { WorkflowSummary } from "../projects/workflowSummaries";
 
-const workflow: ProjectRecord = {
+const workflow: WorkflowSummary = {
   id: "w1",
   name: "Plan",
   createdAt: 0,
   lastModified: Date.now(),
-  nodes: [],
-  edges: [],
-  viewport: { x: 0, y: 0, zoom: 1 },
+  nodeCount: 0,
 };
 
 function renderCard(variant: "grid" | "list" = "grid") {

@@ -1,25 +1,38 @@
-import { lazy, Suspense, useId } from "react";
+import { lazy, memo, Suspense, useId, useState } from "react";
 import { mergeClassNames } from "../../app/mergeClassNames";
 import { icons } from "../../app/ui/icons";
-import type { ProjectRecord } from "../types";
 import { useInlineRename } from "../useInlineRename";
 import { formatRelativeTime } from "./formatRelativeTime";
 import { keepFromCard, MenuButton } from "./WorkflowCardMenuButton";
+import { sameSummary, type WorkflowSummary } from "../projects/workflowSummaries";
 
 // The menu and its popup library are not needed to draw the page; they load
-// right after it (with the later pages). Until then the button stands alone.
+// right after it (with the later pages). Until the menu is built the button
+// stands alone.
 const WorkflowCardMenu = lazy(() =>
   import("./WorkflowCardMenu").then((m) => ({ default: m.WorkflowCardMenu })),
 );
 
-function MenuButtonStandIn() {
-  return <MenuButton />;
+/** The menu's button before the menu is built: a press on it builds the menu, open. */
+function MenuButtonStandIn({ onPress }: { onPress?: () => void }) {
+  return (
+    <MenuButton
+      onPointerDown={(event) => {
+        if (event.button === 0 && !event.ctrlKey) onPress?.();
+      }}
+      onKeyDown={(event) => {
+        if (event.key !== "Enter" && event.key !== " " && event.key !== "ArrowDown") return;
+        event.preventDefault();
+        onPress?.();
+      }}
+    />
+  );
 }
 
 const BranchIcon = icons["git-branch"];
 
 export type WorkflowCardProps = {
-  workflow: ProjectRecord;
+  workflow: WorkflowSummary;
   variant?: "grid" | "list";
   onOpen: (id: string) => void;
   onRename: (id: string, name: string) => void;
@@ -37,9 +50,21 @@ function nodeCountText(count: number): string {
 /**
  * One saved workflow, as a grid card or a list row. Its name is the button
  * that opens it, beside the menu's button (a button holds no other control);
- * a click anywhere else on the card opens it as well.
+ * a click anywhere else on the card opens it as well. Drawn again only when
+ * what it shows or its callbacks change.
  */
-export function WorkflowCard({
+export const WorkflowCard = memo(
+  WorkflowCardComponent,
+  (before, after) =>
+    sameSummary(before.workflow, after.workflow) &&
+    before.variant === after.variant &&
+    before.onOpen === after.onOpen &&
+    before.onRename === after.onRename &&
+    before.onDuplicate === after.onDuplicate &&
+    before.onDelete === after.onDelete,
+);
+
+function WorkflowCardComponent({
   workflow,
   variant = "grid",
   onOpen,
@@ -53,11 +78,14 @@ export function WorkflowCard({
     RENAME_FOCUS_DELAY_MS,
   );
   const isEditing = rename.editing;
+  // The menu is built at the first press of its button (a list scrolled
+  // through builds none), and opens as it is built.
+  const [menuBuilt, setMenuBuilt] = useState(false);
   const nameId = useId();
   const countId = useId();
   const timeId = useId();
 
-  const nodeCount = Array.isArray(workflow.nodes) ? workflow.nodes.length : 0;
+  const { nodeCount } = workflow;
   const relativeTime = formatRelativeTime(workflow.lastModified);
   const showsCount = variant === "list" || nodeCount > 0;
   // Read after the name: the node count where the card shows it, and the age.
@@ -90,19 +118,23 @@ export function WorkflowCard({
     </button>
   );
 
-  const menu = (
+  const menu = menuBuilt ? (
     <Suspense fallback={<MenuButtonStandIn />}>
       <WorkflowCardMenu
+        openAtOnce
         onRename={rename.start}
         onDuplicate={() => onDuplicate(workflow.id)}
         onDelete={() => onDelete(workflow.id)}
       />
     </Suspense>
+  ) : (
+    <MenuButtonStandIn onPress={() => setMenuBuilt(true)} />
   );
 
   const cardProps = {
     "aria-labelledby": nameId,
     "data-variant": variant,
+    "data-workflow-id": workflow.id,
     onClick: () => {
       if (!isEditing) onOpen(workflow.id);
     },
@@ -113,7 +145,7 @@ export function WorkflowCard({
     return (
       <article
         {...cardProps}
-        className="group flex cursor-pointer items-center gap-3 border-b border-border px-4 py-2.5 transition-colors last:border-b-0 hover:bg-surface has-[[data-workflow-open]:focus-visible]:bg-surface"
+        className="group flex cursor-pointer items-center gap-3 px-4 py-2.5 transition-colors hover:bg-surface has-[[data-workflow-open]:focus-visible]:bg-surface"
       >
         <div className="flex size-7 shrink-0 items-center justify-center rounded-md bg-surface">
           <BranchIcon className="size-3.5 text-text-muted" />
@@ -134,11 +166,14 @@ export function WorkflowCard({
     <article
       {...cardProps}
       className={mergeClassNames(
-        "group relative flex cursor-pointer flex-col overflow-hidden rounded-xl border border-border bg-surface-node",
+        // Nothing clips the card: its preview has the corners of its own
+        // (a clipped card costs a scroll that brings it into view a frame
+        // or more in software drawing).
+        "group relative flex min-w-0 cursor-pointer flex-col rounded-xl border border-border bg-surface-node",
         "transition duration-200 hover:-translate-y-0.5 hover:border-border-hover hover:shadow-lg has-[[data-workflow-open]:focus-visible]:border-border-hover",
       )}
     >
-      <div className="relative flex aspect-[16/10] flex-col items-center justify-center gap-2 bg-surface">
+      <div className="relative flex aspect-[16/10] flex-col items-center justify-center gap-2 rounded-t-[calc(var(--radius-xl)-1px)] bg-surface">
         <BranchIcon className="size-7 text-text-muted" />
         {showsCount && (
           <span id={countId} className="text-xs text-text-muted">

@@ -13,17 +13,24 @@ const CopyIcon = icons.copy;
 const TrashIcon = icons["trash-2"];
 
 type WorkflowCardMenuProps = {
+  /** Open as it is built (by a press on the button that stood in for its own), its button focused. */
+  openAtOnce?: boolean;
   onRename: () => void;
   onDuplicate: () => void;
   onDelete: () => void;
 };
 
 /** A workflow card's menu: rename, duplicate, delete. */
-export function WorkflowCardMenu({ onRename, onDuplicate, onDelete }: WorkflowCardMenuProps) {
+export function WorkflowCardMenu({
+  openAtOnce = false,
+  onRename,
+  onDuplicate,
+  onDelete,
+}: WorkflowCardMenuProps) {
   return (
-    <DropdownMenu>
+    <DropdownMenu defaultOpen={openAtOnce}>
       <DropdownMenuTrigger asChild>
-        <MenuButton />
+        <MenuButton autoFocus={openAtOnce} />
       </DropdownMenuTrigger>
       <DropdownMenuContent align="end" onClick={keepFromCard} onDoubleClick={keepFromCard}>
         <DropdownMenuItem onSelect={onRename}>

@@ -190,6 +190,22 @@ describe("project store actions", () => {
   });
 
   it.each([
+    ["a run's progress keeps its time and place", "running", { progress: 0.5 }, 100],
+    ["a run's end moves it to the front", "running", { runState: "error", errorMessage: "x" }, 500],
+    ["a write into a node not running moves it too", "success", { lastSavedPath: "/a.png" }, 500],
+  ] as const)("updateProjectNode: %s", (_case, runState, patch, stamped) => {
+    const node = { ...imageNode, data: { ...imageNode.data, runState } };
+    store.getState().upsertProject(record("a", 100, { nodes: [node] }));
+    store.getState().upsertProject(record("b", 200));
+    vi.spyOn(Date, "now").mockReturnValue(500);
+    store.getState().updateProjectNode("a", "ImageNode-1", patch);
+    const a = store.getState().projects.find((p) => p.id === "a")!;
+    expect(a.nodes[0]!.data).toEqual({ ...node.data, ...patch });
+    expect(a.lastModified).toBe(stamped);
+    expect(ids(store)).toEqual(stamped === 500 ? ["a", "b"] : ["b", "a"]);
+  });
+
+  it.each([
     ["an unknown project", "nope", "ImageNode-1", { progress: 1 }],
     ["an unknown node", "a", "nope", { progress: 1 }],
     ["a patch that changes nothing", "a", "ImageNode-1", { title: "Image" }],

@@ -21,8 +21,10 @@ export type ProjectState = PersistedProjects & {
   duplicateProject: (id: string) => string | null;
   /**
    * Writes the patch's keys over the data of one node of one stored project
-   * (a shallow merge), which counts as modified now. A project or node not
-   * in the list, or a patch that changes nothing, changes nothing.
+   * (a shallow merge), which counts as modified now and moves to the front;
+   * a write that leaves the node running (a run's progress) keeps the
+   * project's time and place, and the run's end moves it. A project or node
+   * not in the list, or a patch that changes nothing, changes nothing.
    */
   updateProjectNode: (projectId: string, nodeId: string, patch: NodeDataPatch) => void;
 };
@@ -107,7 +109,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
     const patched = { ...node, data: { ...node.data, ...patch } as WorkflowNodeData };
     get().upsertProject({
       ...project,
-      lastModified: Date.now(),
+      lastModified: patched.data.runState === "running" ? project.lastModified : Date.now(),
       nodes: project.nodes.map((n) => (n === node ? patched : n)),
     });
   },
