@@ -21,6 +21,7 @@ TARGETS=(
   "bridge_body shell/bridge_body_fuzz"
   "minisign shell/plugins/updater/minisign_fuzz"
   "update_archive shell/plugins/updater/update_archive_fuzz"
+  "project_head src/commands/project_head_fuzz"
 )
 
 work=$(mktemp -d)

@@ -102,7 +102,7 @@ struct Route {
 };
 
 // Same order as COMMAND_TABLE; the port query has no runner (answered inline).
-constexpr std::array<Route, 20> ROUTES = {{
+constexpr std::array<Route, 22> ROUTES = {{
     {"replicate_get_model", run_command<commands::ReplicateModelRequest, commands::replicate_get_model>},
     {"replicate_get_model_version",
      run_command<commands::ReplicateModelVersionRequest, commands::replicate_get_model_version>},
@@ -123,6 +123,8 @@ constexpr std::array<Route, 20> ROUTES = {{
     {"save_output_to_disk", run_command<commands::SaveOutputRequest, commands::save_output_to_disk>},
     {"copy_image_to_clipboard", run_command<std::string, commands::copy_image_to_clipboard>},
     {"load_projects", run_command<NoArgument, commands::load_projects>},
+    {"list_projects", run_command<NoArgument, commands::list_projects>},
+    {"read_projects", run_command<commands::ReadProjectsRequest, commands::read_projects>},
     {"write_project", run_command<commands::WriteProjectRequest, commands::write_project>},
     {"delete_project", run_command<commands::DeleteProjectRequest, commands::delete_project>},
     {"write_active_project", run_command<commands::WriteActiveProjectRequest, commands::write_active_project>},

@@ -14,7 +14,7 @@ struct CommandName {
   std::string_view arg_key;  // "" for a command that reads no argument
 };
 
-inline constexpr std::array<CommandName, 20> COMMAND_TABLE = {{
+inline constexpr std::array<CommandName, 22> COMMAND_TABLE = {{
     {"replicate_get_model", "req"},
     {"replicate_get_model_version", "req"},
     {"replicate_search_models", "req"},
@@ -31,6 +31,8 @@ inline constexpr std::array<CommandName, 20> COMMAND_TABLE = {{
     {"save_output_to_disk", "req"},
     {"copy_image_to_clipboard", "filePath"},
     {"load_projects", ""},
+    {"list_projects", ""},
+    {"read_projects", "req"},
     {"write_project", "req"},
     {"delete_project", "req"},
     {"write_active_project", "req"},

@@ -63,7 +63,7 @@ TEST_F(DispatcherTest, NamesOutsideTheTableAreNotHandled) {
   }
   std::set<std::string_view> names;
   for (const auto& entry : COMMAND_TABLE) names.insert(entry.name);
-  EXPECT_EQ(names.size(), 20u);
+  EXPECT_EQ(names.size(), 22u);
 }
 
 TEST_F(DispatcherTest, PortQueryIsAnsweredInlineWhateverTheArguments) {
@@ -146,6 +146,19 @@ TEST_F(DispatcherTest, ProjectsAreWrittenFromTheirRecordAndLoadedAsTheyAreStored
   }
   EXPECT_EQ(invoke("write_project", R"({"req": {"id": "p1"}})")->wait(),
             "error: invalid args `req` for command `write_project`: missing field `text`");
+
+  // The listing, then the records by the names it gave.
+  auto listing = nlohmann::ordered_json::parse(invoke("list_projects", "{}")->wait());
+  ASSERT_EQ(listing["projects"].size(), 1u) << listing.dump();
+  EXPECT_EQ(listing["projects"][0]["summary"],
+            nlohmann::ordered_json::parse(R"({"version":1,"state":{"id":"p1","name":"Plan","nodeCount":1}})"));
+  nlohmann::ordered_json files = {listing["projects"][0]["file"]};
+  auto read = nlohmann::ordered_json::parse(
+      invoke("read_projects", nlohmann::ordered_json({{"req", {{"files", files}}}}).dump())->wait());
+  ASSERT_EQ(read["projects"].size(), 1u) << read.dump();
+  EXPECT_EQ(read["projects"][0]["record"], nlohmann::ordered_json::parse(record));
+  EXPECT_EQ(invoke("read_projects", R"({"req": {}})")->wait(),
+            "error: invalid args `req` for command `read_projects`: missing field `files`");
 }
 
 // A project may be held by files other than its own: one a tool wrote under

@@ -18,12 +18,13 @@ const rootElement = document.getElementById("root");
 if (rootElement) {
   // Resolving the first route before rendering draws its page in the first
   // pass (and fetches its chunk first when it is a later page); the stored
-  // projects are read meanwhile, so no page is drawn without them (nor
-  // without the runs they hold that an earlier page left going).
-  const projectsLoaded = startProjectStorage().then(pickUpStoredRuns);
+  // projects are listed meanwhile, and the open one read, so no page is
+  // drawn without them (nor without the runs they hold that an earlier page
+  // left going). The other records follow, their runs picked up as they come.
+  const projectsListed = startProjectStorage(pickUpStoredRuns);
   // Before the app quits, the pending save and every project write under way are stored.
   installBeforeQuit(whenProjectsStored);
-  void Promise.all([router.load().catch(() => undefined), projectsLoaded]).then(() => {
+  void Promise.all([router.load().catch(() => undefined), projectsListed]).then(() => {
     createRoot(rootElement).render(
       <StrictMode>
         <RouterProvider router={router} />

@@ -1,6 +1,34 @@
 import { vi } from "vitest";
-import type { ProjectFiles, ProjectFolder } from "../editor/projects/projectFiles";
+import type {
+  ProjectFiles,
+  ProjectFolder,
+  ProjectListing,
+  ProjectReads,
+  ProjectSummary,
+} from "../editor/projects/projectFiles";
 import type { ProjectRecord } from "../editor/types";
+
+// An object or a list stands as its kind in a summary.
+const kind = (value: unknown) =>
+  Array.isArray(value) ? [] : value !== null && typeof value === "object" ? {} : value;
+
+/** What the backend's listing says of a project file's JSON object (`list_projects`). */
+export function listedSummary(parsed: Record<string, unknown>): ProjectSummary {
+  const summary: ProjectSummary = {};
+  if ("version" in parsed) summary.version = kind(parsed.version);
+  const state = parsed.state;
+  if (state !== null && typeof state === "object" && !Array.isArray(state)) {
+    const fields = state as Record<string, unknown>;
+    const listed: NonNullable<ProjectSummary["state"]> = {};
+    for (const key of ["id", "name", "createdAt", "lastModified"] as const) {
+      if (key in fields) listed[key] = kind(fields[key]);
+    }
+    if (Array.isArray(fields.nodes)) listed.nodeCount = fields.nodes.length;
+    if (Array.isArray(fields.edges)) listed.edgeCount = fields.edges.length;
+    summary.state = listed;
+  }
+  return summary;
+}
 
 /**
  * The backend's projects folder in memory: file name -> text, read and
@@ -8,7 +36,8 @@ import type { ProjectRecord } from "../editor/types";
  * that are no JSON object listed as unreadable; a delete removes the
  * project's own file and each named file that holds the project).
  * `failWrites` makes writes fail with the backend's kind of text (all, or
- * those of some projects); `hold` keeps writes waiting until released.
+ * those of some projects); `hold` keeps writes waiting until released, and
+ * `holdReads` the reads of records.
  * Every call is recorded.
  */
 export function createFakeProjectFolder(
@@ -20,6 +49,8 @@ export function createFakeProjectFolder(
   let failing: ReadonlySet<string> | null = null;
   let loadFailure: string | null = null;
   let held: { release: () => void; promise: Promise<void> } | null = null;
+  let readsHeld: { promise: Promise<void> } | null = null;
+  let readFailures = 0;
   const setAsideFailures = new Set<string>();
 
   const fileOf = (id: string) => `project-${id}.json`;
@@ -39,7 +70,55 @@ export function createFakeProjectFolder(
     }
   };
 
+  const parseFile = (text: string): { value: Record<string, unknown> } | { reason: string } => {
+    let parsed: unknown;
+    try {
+      parsed = JSON.parse(text);
+    } catch {
+      return { reason: "parse error" };
+    }
+    if (parsed === null || typeof parsed !== "object" || Array.isArray(parsed)) {
+      return { reason: "not a JSON object" };
+    }
+    return { value: parsed as Record<string, unknown> };
+  };
+
   const api: ProjectFiles = {
+    list: vi.fn(async (): Promise<ProjectListing> => {
+      calls.push("list");
+      if (loadFailure !== null) throw loadFailure;
+      const result: ProjectListing = { folder, projects: [], unreadable: [], active: null };
+      for (const [file, text] of [...files].sort(([a], [b]) => a.localeCompare(b))) {
+        if (!file.endsWith(".json")) continue;
+        const parsed = parseFile(text);
+        if ("reason" in parsed) result.unreadable.push({ file, reason: parsed.reason });
+        else if (file === "active.json") result.active = parsed.value;
+        else
+          result.projects.push({ file, bytes: text.length, summary: listedSummary(parsed.value) });
+      }
+      return result;
+    }),
+    read: vi.fn(async (names: readonly string[]): Promise<ProjectReads> => {
+      calls.push(`read ${names.join(" ")}`);
+      if (readsHeld) await readsHeld.promise;
+      if (readFailures > 0) {
+        readFailures--;
+        throw "The bridge went away";
+      }
+      if (loadFailure !== null) throw loadFailure;
+      const result: ProjectReads = { projects: [], unreadable: [], gone: [] };
+      for (const file of names) {
+        const text = files.get(file);
+        if (text === undefined) {
+          result.gone.push(file);
+          continue;
+        }
+        const parsed = parseFile(text);
+        if ("reason" in parsed) result.unreadable.push({ file, reason: parsed.reason });
+        else result.projects.push({ file, record: parsed.value });
+      }
+      return result;
+    }),
     load: vi.fn(async (): Promise<ProjectFolder> => {
       calls.push("load");
       if (loadFailure !== null) throw loadFailure;
@@ -118,6 +197,20 @@ export function createFakeProjectFolder(
     },
     failSetAside(file: string) {
       setAsideFailures.add(file);
+    },
+    /** Keeps every read of records waiting until the returned function is called. */
+    holdReads(): () => void {
+      let release!: () => void;
+      const promise = new Promise<void>((resolve) => (release = resolve));
+      readsHeld = { promise };
+      return () => {
+        readsHeld = null;
+        release();
+      };
+    },
+    /** The next `count` reads of records fail. */
+    failReads(count: number) {
+      readFailures = count;
     },
     /** Keeps every write waiting until the returned function is called. */
     hold(): () => void {

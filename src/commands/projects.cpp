@@ -1,12 +1,15 @@
 #include "commands/projects.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <system_error>
@@ -15,6 +18,7 @@
 
 #include "build_settings.h"
 #include "commands/path_text.h"
+#include "commands/project_head.h"
 #include "core/bounded_json.h"
 #include "core/file_writing.h"
 #include "core/folders.h"
@@ -75,6 +79,9 @@ class ObjectCheck : public nlohmann::json_sax<nlohmann::json> {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 shell::Status check_json_object(const std::string& text) {
+  // The quick reading takes only what the parser takes; the parser decides
+  // the rest, and gives its reason.
+  if (read_project_head(text)) return shell::Ok{};
   if (text.starts_with(BYTE_ORDER_MARK)) return shell::error("the text begins with a byte-order mark");
   ObjectCheck check;
   if (!nlohmann::json::sax_parse(text, &check)) return shell::error(check.failure);
@@ -143,11 +150,30 @@ bool holds_project(const fs::path& path, const std::string& id) {
 
 std::string system_text(const std::error_code& code) { return code.message(); }
 
+constexpr std::string_view NOT_THERE = "is not there";
+
+// The file's bytes, read in as few calls as its size allows.
 shell::Result<std::string> read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return shell::error("cannot be opened");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return shell::error("cannot be read");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return shell::error(errno == ENOENT ? std::string(NOT_THERE) : "cannot be opened");
+  struct stat info {};
+  std::size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  // One byte more than its size, to see whether it grew meanwhile.
+  std::string text(expected + 1, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    if (got == text.size()) text.resize(text.size() * 2);
+    ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return shell::error("cannot be read");
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(got);
   return text;
 }
 
@@ -182,28 +208,78 @@ shell::Status write_record(std::string_view name, const std::string& text) {
   return shell::Ok{};
 }
 
+// Runs work(i) for each i below count, on several threads when there are
+// enough to share (a few are done at once on this one).
+template <typename Work>
+void on_several_threads(std::size_t count, std::size_t per_thread, Work work) {
+  std::atomic<std::size_t> next = 0;
+  auto take = [&] {
+    for (std::size_t i; (i = next++) < count;) work(i);
+  };
+  std::size_t helpers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
+  helpers = std::min(helpers, count / per_thread);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(take);
+  take();
+  for (auto& thread : threads) thread.join();
+}
+
 // Each file's text, or why it cannot be used: read and checked on several
 // threads, since checking is most of a load's work (a thousand workflows of
 // 250 MB took 7 s on one).
-std::vector<shell::Result<std::string>> read_checked(const std::vector<fs::path>& files) {
+std::vector<shell::Result<std::string>> read_checked(const std::vector<fs::path>& files, std::size_t per_thread) {
   std::vector<shell::Result<std::string>> texts(files.size(), shell::error(""));
-  std::atomic<std::size_t> next = 0;
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < files.size();) {
-      auto text = read_whole(files[i]);
-      if (text) {
-        if (auto usable = check_json_object(*text); !usable) text = std::move(usable).take_error();
-      }
-      texts[i] = std::move(text);
+  on_several_threads(files.size(), per_thread, [&](std::size_t i) {
+    auto text = read_whole(files[i]);
+    if (text) {
+      if (auto usable = check_json_object(*text); !usable) text = std::move(usable).take_error();
     }
-  };
-  std::size_t helpers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
-  helpers = std::min(helpers, files.size() / 16);  // a few files are read at once on this thread
-  std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
-  work();
-  for (auto& thread : threads) thread.join();
+    texts[i] = std::move(text);
+  });
   return texts;
+}
+
+// The project files of the folder and active.json, by name order; none when
+// there is no folder yet.
+shell::Result<std::vector<fs::path>> folder_files(const fs::path& dir) {
+  std::error_code code;
+  std::vector<fs::path> files;
+  if (fs::exists(dir, code)) {
+    fs::directory_iterator entries(dir, code);
+    for (; !code && entries != fs::directory_iterator(); entries.increment(code)) {
+      std::string name = entries->path().filename().string();
+      std::error_code kind;
+      if ((is_project_file_name(name) || name == ACTIVE_PROJECT_FILE) && entries->is_regular_file(kind)) {
+        files.push_back(entries->path());
+      }
+    }
+  }
+  if (code) return shell::error("Failed to read the projects folder " + path_text(dir) + ": " + system_text(code));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// What one file says of its workflow, or why it cannot be used.
+struct Listed {
+  shell::Result<std::string> text = shell::error("");  // the summary's JSON, or active.json's text
+  std::size_t bytes = 0;
+};
+
+Listed list_one(const fs::path& path, bool whole) {
+  auto text = read_whole(path);
+  if (!text) return {std::move(text).take_error()};
+  Listed listed{shell::error(""), text->size()};
+  if (auto head = read_project_head(*text)) {
+    listed.text = whole ? std::move(*text) : project_head_json(*head);
+  } else if (auto usable = check_json_object(*text); !usable) {
+    listed.text = std::move(usable).take_error();
+  } else if (whole) {
+    listed.text = std::move(*text);
+  } else {
+    // Taken by the parser where the quick reading is not sure.
+    listed.text = project_head_json(*read_project_head_slowly(*text));
+  }
+  return listed;
 }
 
 std::uint64_t milliseconds_now() {
@@ -245,23 +321,9 @@ shell::Result<JsonText> load_projects() {
   ordered_json unreadable = ordered_json::array();
   std::string projects = "[";
   std::string active = "null";
+  auto files = TRY(folder_files(dir));
 
-  std::error_code code;
-  std::vector<fs::path> files;
-  if (fs::exists(dir, code)) {
-    fs::directory_iterator entries(dir, code);
-    for (; !code && entries != fs::directory_iterator(); entries.increment(code)) {
-      std::string name = entries->path().filename().string();
-      std::error_code kind;
-      if ((is_project_file_name(name) || name == ACTIVE_PROJECT_FILE) && entries->is_regular_file(kind)) {
-        files.push_back(entries->path());
-      }
-    }
-  }
-  if (code) return shell::error("Failed to read the projects folder " + path_text(dir) + ": " + system_text(code));
-  std::sort(files.begin(), files.end());
-
-  auto read = read_checked(files);
+  auto read = read_checked(files, 16);
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string name = files[i].filename().string();
     shell::Result<std::string>& text = read[i];
@@ -281,6 +343,64 @@ shell::Result<JsonText> load_projects() {
   std::string reply = "{\"folder\":" + ordered_json(path_text(dir)).dump() + ",\"projects\":" + projects +
                       ",\"unreadable\":" + unreadable.dump() + ",\"active\":" + active + "}";
   return JsonText{std::move(reply)};
+}
+
+shell::Result<JsonText> list_projects() {
+  auto dir = TRY(projects_dir());
+  auto files = TRY(folder_files(dir));
+  std::vector<Listed> listed(files.size());
+  on_several_threads(files.size(), 16, [&](std::size_t i) {
+    listed[i] = list_one(files[i], files[i].filename() == ACTIVE_PROJECT_FILE);
+  });
+
+  ordered_json unreadable = ordered_json::array();
+  std::string projects = "[";
+  std::string active = "null";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string name = files[i].filename().string();
+    auto& text = listed[i].text;
+    if (!text) {
+      unreadable.push_back({{"file", name}, {"reason", text.error()}});
+    } else if (name == ACTIVE_PROJECT_FILE) {
+      active = std::move(*text);
+    } else {
+      if (projects.size() > 1) projects += ",";
+      projects += "{\"file\":" + ordered_json(name).dump() + ",\"bytes\":" + std::to_string(listed[i].bytes) +
+                  ",\"summary\":" + *text + "}";
+    }
+  }
+  projects += "]";
+  return JsonText{"{\"folder\":" + ordered_json(path_text(dir)).dump() + ",\"projects\":" + projects +
+                  ",\"unreadable\":" + unreadable.dump() + ",\"active\":" + active + "}"};
+}
+
+shell::Result<JsonText> read_projects(const ReadProjectsRequest& req) {
+  for (const auto& file : req.files) {
+    if (!is_project_file_name(file)) return shell::error("Not a project file: " + file);
+  }
+  auto dir = TRY(projects_dir());
+  std::vector<fs::path> files;
+  for (const auto& file : req.files) files.push_back(dir / file);
+  auto read = read_checked(files, 4);
+
+  ordered_json unreadable = ordered_json::array();
+  ordered_json gone = ordered_json::array();
+  std::string projects = "[";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = req.files[i];
+    auto& text = read[i];
+    if (!text && text.error() == NOT_THERE) {
+      gone.push_back(name);
+    } else if (!text) {
+      unreadable.push_back({{"file", name}, {"reason", text.error()}});
+    } else {
+      if (projects.size() > 1) projects += ",";
+      projects += "{\"file\":" + ordered_json(name).dump() + ",\"record\":" + *text + "}";
+    }
+  }
+  projects += "]";
+  return JsonText{"{\"projects\":" + projects + ",\"unreadable\":" + unreadable.dump() + ",\"gone\":" + gone.dump() +
+                  "}"};
 }
 
 shell::Status write_project(const WriteProjectRequest& req) {

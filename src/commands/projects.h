@@ -42,6 +42,10 @@ struct SetProjectFileAsideRequest {
   std::string file;  // a name the load listed
 };
 
+struct ReadProjectsRequest {
+  std::vector<std::string> files;  // names the listing gave
+};
+
 struct SetAsideResponse {
   std::string path;  // where the file is kept now
 };
@@ -67,6 +71,17 @@ inline constexpr std::string_view ACTIVE_PROJECT_FILE = "active.json";
 // every project file of the folder (by name order) whose text is a JSON
 // object; the others listed as unreadable. Reads only: nothing is moved.
 shell::Result<JsonText> load_projects();
+
+// {"folder": <path>, "projects": [{"file": <name>, "bytes": <its size>, "summary": <what it says
+//  of its workflow>}, ...], "unreadable": [...], "active": ...}: the folder as load_projects gives
+// it, each record replaced by its summary (project_head.h's project_head_json): the home page
+// lists the workflows from these while the records are read.
+shell::Result<JsonText> list_projects();
+
+// {"projects": [{"file": <name>, "record": <the file's JSON>}, ...], "unreadable": [{"file": <name>,
+//  "reason": <why>}, ...], "gone": [<name>, ...]}: the named project files, in the order given,
+// checked as load_projects checks them; those no longer there are gone.
+shell::Result<JsonText> read_projects(const ReadProjectsRequest& req);
 
 shell::Status write_project(const WriteProjectRequest& req);
 // Removes the project's own file and each of `files` that holds it;
@@ -98,6 +113,11 @@ template <>
 struct RecordTraits<commands::WriteActiveProjectRequest> {
   static constexpr std::string_view name = "WriteActiveProjectRequest";
   static constexpr auto fields = std::make_tuple(field("text", &commands::WriteActiveProjectRequest::text));
+};
+template <>
+struct RecordTraits<commands::ReadProjectsRequest> {
+  static constexpr std::string_view name = "ReadProjectsRequest";
+  static constexpr auto fields = std::make_tuple(field("files", &commands::ReadProjectsRequest::files));
 };
 template <>
 struct RecordTraits<commands::SetProjectFileAsideRequest> {

@@ -171,6 +171,71 @@ TEST_F(ProjectsTest, ManyFilesAreReadTogetherAndListedInNameOrder) {
   EXPECT_EQ(unreadable, broken);
 }
 
+// The listing gives what each file says of its workflow, judged as the load
+// judges the file; the records are read by name afterwards.
+TEST_F(ProjectsTest, TheListingSummarisesEachFileAndTheRecordsAreReadByName) {
+  EXPECT_EQ(ordered_json::parse(list_projects()->text).dump(), ordered_json({{"folder", folder.string()},
+                                                                             {"projects", ordered_json::array()},
+                                                                             {"unreadable", ordered_json::array()},
+                                                                             {"active", nullptr}})
+                                                                   .dump())
+      << "no folder yet";
+  ordered_json full = record("p1", 3);
+  full["state"]["createdAt"] = 5;
+  full["state"]["lastModified"] = 1.5e12;
+  full["state"]["edges"] = ordered_json::array({{{"id", "e"}}});
+  ASSERT_TRUE(write_project({"p1", full.dump()}).ok());
+  ASSERT_TRUE(write_project({"p2", record("p2", 0).dump()}).ok());
+  ordered_json active = {{"state", {{"activeProjectId", "p2"}}}, {"version", 1}};
+  ASSERT_TRUE(write_active_project({active.dump()}).ok());
+  write_file(folder / project_file_name("cut"), R"({"state": {"id": "cut", "no)");
+  write_file(folder / project_file_name("bom"), "\xEF\xBB\xBF" + record("bom", 1).dump());
+  write_file(folder / project_file_name("stray"), "{\"state\": {\"id\": \"stray\", \"name\": \"a\xFF\"}}");
+  write_file(folder / project_file_name("list"), "[1]");
+
+  auto listed = list_projects();
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  EXPECT_EQ(shell::lossy_utf8(listed->text), listed->text) << "the reply is UTF-8";
+  ordered_json listing = ordered_json::parse(listed->text);
+  std::map<std::string, ordered_json> by_file;
+  for (const auto& entry : listing["projects"]) by_file[entry["file"].get<std::string>()] = entry;
+  ASSERT_EQ(by_file.size(), 2u);
+  const auto& p1 = by_file[project_file_name("p1")];
+  EXPECT_EQ(p1["bytes"], fs::file_size(folder / project_file_name("p1")));
+  EXPECT_EQ(p1["summary"], ordered_json::parse(R"({"version":1,"state":{"id":"p1","name":"Plan p1","createdAt":5,)"
+                                               R"("lastModified":1.5e12,"nodeCount":3,"edgeCount":1}})"));
+  EXPECT_EQ(by_file[project_file_name("p2")]["summary"],
+            ordered_json::parse(R"({"version":1,"state":{"id":"p2","name":"Plan p2","nodeCount":0}})"));
+  EXPECT_EQ(listing["active"], active);
+  // The same files are unreadable, for the same reasons, as the load finds.
+  ordered_json loaded = load();
+  EXPECT_EQ(listing["unreadable"], loaded["unreadable"]);
+  EXPECT_EQ(listing["unreadable"].size(), 4u);
+  EXPECT_EQ(listing["folder"], loaded["folder"]);
+
+  std::vector<std::string> asked{project_file_name("p2"), project_file_name("cut"), project_file_name("gone"),
+                                 project_file_name("p1")};
+  auto read = read_projects({asked});
+  ASSERT_TRUE(read.ok()) << read.error();
+  ordered_json records = ordered_json::parse(read->text);
+  ASSERT_EQ(records["projects"].size(), 2u);
+  EXPECT_EQ(records["projects"][0]["file"], project_file_name("p2")) << "in the order asked";
+  EXPECT_EQ(records["projects"][0]["record"], record("p2", 0));
+  EXPECT_EQ(records["projects"][1]["record"], full);
+  ASSERT_EQ(records["unreadable"].size(), 1u);
+  EXPECT_EQ(records["unreadable"][0]["file"], project_file_name("cut"));
+  EXPECT_NE(records["unreadable"][0]["reason"].get<std::string>().find("parse error"), std::string::npos);
+  EXPECT_EQ(records["gone"], ordered_json::array({project_file_name("gone")}));
+
+  for (const std::string& file :
+       std::vector<std::string>{"../outside.json", "notes.json", std::string(ACTIVE_PROJECT_FILE), ""}) {
+    auto refused = read_projects({{project_file_name("p1"), file}});
+    ASSERT_FALSE(refused.ok()) << file;
+    EXPECT_EQ(refused.error(), "Not a project file: " + file);
+  }
+  EXPECT_EQ(names_in(folder).size(), 7u) << "neither moves anything";
+}
+
 TEST_F(ProjectsTest, SetAsideRenamesOnlyProjectFilesOfTheFolder) {
   ASSERT_TRUE(write_project({"p1", record("p1", 1).dump()}).ok());
   std::string name = project_file_name("p1");

@@ -3,9 +3,7 @@
 //
 //   node tests/benchmarks/home_bench.mjs [runs]   (under xvfb-run and dbus-run-session)
 //   BENCH_COUNTS=100,1000 (the default) the numbers of workflows stored;
-//   VELLARION_BASELINE=<another build of the app> adds it to the same runs;
-//   BENCH_READS_FIRST=1 for a build of the app that reads every record
-//   before its first page (which sets no "projects-read" mark).
+//   VELLARION_BASELINE=<another build of the app> adds it to the same runs.
 //
 // Each workflow is planted as its file: 300 text nodes, each holding a
 // language model's answer of 600 characters (as save_bench.mjs's BENCH_FILL),
@@ -16,8 +14,8 @@
 // - Start-up: launch to the newest workflow's card painted (its name exists,
 //   then two animation frames pass); for the empty home, to its "No
 //   workflows yet" painted. "Every record in": when the page marks
-//   "projects-read" (a build that reads every record before its first page
-//   counts its first page).
+//   "projects-read" (a baseline built before the first page was drawn from
+//   the files' summaries reads every record before it: its first page).
 // - Memory: the web process's resident set and its anonymous part, 3 s after
 //   every record is in, against the empty home's; beside the bytes stored.
 // - At each count: a rename from a card's menu, a duplicate, the copy's
@@ -32,6 +30,8 @@
 //   and back, every animation frame's time recorded. Opening: from the press
 //   on the card's name to the canvas's nodes in view drawn (the frame after
 //   their count last changed, then a second without change).
+//   Opening at once: the same, pressed as soon as the home page shows the
+//   card (the records still being read), in launches of their own.
 import { spawn } from "node:child_process";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import path from "node:path";
@@ -430,8 +430,9 @@ async function openNewest(driver, count) {
   return result;
 }
 
-// One launch: start-up, memory, and (with `then`) more in the same session.
-async function launch(program, planted, then) {
+// One launch: start-up, memory, and (with `then`) more in the same session;
+// `atOnce`: `then` as soon as the first page is painted, nothing else.
+async function launch(program, planted, then, { atOnce = false } = {}) {
   const { home, count } = planted;
   return withFreshDisplay(home.env, async () => {
     const { port, child } = await startDriver(home.env);
@@ -458,6 +459,7 @@ async function launch(program, planted, then) {
       await driver.wait(until.elementLocated(marker), 300000, undefined, 5);
       const inPage = await driver.executeAsyncScript(twoFrames);
       const shown = performance.now() - started;
+      if (atOnce) return { shown, inPage, ...(await then(driver)) };
       let allIn = shown;
       let allInPage = inPage;
       if (count > 0 && !program.readsFirst) {
@@ -487,7 +489,7 @@ const range = (xs) =>
 const mib = (kib) => kib / 1024;
 
 const programs = [
-  { name: "app", binary, readsFirst: Boolean(process.env.BENCH_READS_FIRST) },
+  { name: "app", binary, readsFirst: false },
   ...(baseline
     ? [{ name: "baseline", binary: baseline, readsFirst: true }]
     : []),
@@ -514,6 +516,24 @@ try {
           ...(n === largest ? { open: await openNewest(driver, n) } : {}),
         }));
       }
+      // Opened as soon as the home page shows it (the records still read behind it).
+      const openAtOnce = async (driver, n) => ({
+        open: await openNewest(driver, n),
+      });
+      r.oneAtOnce = await launch(
+        program,
+        homes.one,
+        (driver) => openAtOnce(driver, 1),
+        { atOnce: true },
+      );
+      r.atOnce = await launch(
+        program,
+        homes[largest],
+        (driver) => openAtOnce(driver, largest),
+        {
+          atOnce: true,
+        },
+      );
       results[program.name].push(r);
       if (verbose) console.log(program.name, run, JSON.stringify(r));
     }
@@ -571,6 +591,10 @@ try {
     console.log(
       `open the newest: with one workflow ${m((r) => r.one.open.ms).toFixed(0)} ms (${rg((r) => r.one.open.ms)}), ` +
         `with ${largest} ${at((x) => x.open.ms).toFixed(0)} ms (${rg((r) => r[largest].open.ms)})`,
+    );
+    console.log(
+      `open the newest as soon as the home page shows it: with one workflow ${m((r) => r.oneAtOnce.open.ms).toFixed(0)} ms ` +
+        `(${rg((r) => r.oneAtOnce.open.ms)}), with ${largest} ${m((r) => r.atOnce.open.ms).toFixed(0)} ms (${rg((r) => r.atOnce.open.ms)})`,
     );
   }
 } finally {

@@ -5,8 +5,8 @@
 //   node tests/benchmarks/save_bench.mjs [runs] [node counts, comma-separated]   (under xvfb-run)
 //   BENCH_FILL=<n> stores n more workflows of 300 text nodes beside them,
 //   each node holding a language model's answer of 600 characters (n = 1000
-//   is about 200 MB), and reports how long the app took to show its home page
-//   with them and what its web process holds.
+//   is about 250 MB), and reports how long the app took to show its home page
+//   with them, when every record was in, and what its web process holds then.
 //
 // Each workflow is planted as its file (the nodes from the interface's own
 // defaults, wired in a chain), the app started on the home page, and the
@@ -198,10 +198,16 @@ try {
     );
     const shown = performance.now() - launched;
     const inPage = await app.driver.executeScript("return performance.now()");
+    // The records read behind the first page.
+    const allIn = await app.driver.wait(
+      () => app.driver.executeScript(`return performance.getEntriesByName("projects-read")[0]?.startTime ?? null;`),
+      300000,
+    );
     await new Promise((r) => setTimeout(r, 3000));
     const memory = webProcessMemory(home.home);
     console.log(
-      `home page with ${total} workflows: shown ${Math.round(shown)} ms after launch (${Math.round(inPage)} ms in the page); ` +
+      `home page with ${total} workflows: shown ${Math.round(shown)} ms after launch (${Math.round(inPage)} ms in the page), ` +
+        `every record in at ${Math.round(allIn)} ms in the page; ` +
         `web process ${Math.round(memory.rss / 1024)} MiB, of it anonymous ${Math.round(memory.anon / 1024)} MiB`,
     );
   }

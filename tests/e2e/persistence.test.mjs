@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import {
   byText,
   clickText,
@@ -139,6 +139,66 @@ test("workflows holding more than local storage's 5 MB keep saving and come back
     assert.equal(back.activeProjectId, "rich-3");
   } finally {
     await app?.quit();
+    home.remove();
+  }
+});
+
+// The home page is drawn from what the files say of each workflow, and the
+// records follow behind it: whatever is done to a workflow as soon as it
+// shows acts on its whole record, and every record comes back whole.
+test("what is done at once to workflows listed at start acts on their whole records", async () => {
+  const home = makeHome();
+  const count = 150;
+  const planted = [];
+  for (let i = 0; i < count; i++) planted.push(workflow(`many-${i}`, `Many ${i}`, 40, 1500, 1000 + i));
+  plantProjects(home, planted);
+  let app;
+  try {
+    app = await launchApp(home);
+    const { driver } = app;
+    await waitForText(driver, `${count} workflows`);
+    // The oldest, read last: renamed from its card as soon as the card shows.
+    await showWorkflowCard(driver, "Many 0");
+    const card = await driver.findElement(By.xpath("//article[.//button[normalize-space()='Many 0']]"));
+    await driver.actions().move({ origin: card }).perform();
+    await (await card.findElement(By.css("button[aria-label='Workflow actions']"))).click();
+    await clickText(driver, "Rename", { tag: "div" });
+    await driver.wait(
+      () => driver.executeScript(`return document.activeElement?.tagName === "INPUT"`),
+      5000,
+      "the rename box did not take the focus",
+    );
+    await driver.actions().sendKeys("Renamed at once", Key.ENTER).perform();
+    // Then the second oldest opened.
+    await openWorkflow(driver, "Many 1", 40);
+    await driver.wait(
+      async () => (await readStoredProjects(driver)).projects.some((p) => p.name === "Renamed at once"),
+      20000,
+      "the rename was not stored",
+    );
+    await app.quit();
+
+    app = await launchApp(home);
+    await waitForText(app.driver, `${count} workflows`);
+    const back = await readStoredProjects(app.driver);
+    assert.equal(back.projects.length, count);
+    for (const project of back.projects) {
+      const original = planted.find((p) => p.id === project.id);
+      if (project.id === "many-0") {
+        assert.equal(project.name, "Renamed at once");
+        assert.ok(project.lastModified > original.lastModified);
+        assert.deepEqual(project.nodes, original.nodes);
+      } else if (project.id !== "many-1") {
+        assert.deepEqual(project, original);
+      } else {
+        assert.deepEqual(
+          project.nodes.map((n) => n.data),
+          original.nodes.map((n) => n.data),
+        );
+      }
+    }
+  } finally {
+    await app?.quit().catch(() => {});
     home.remove();
   }
 });

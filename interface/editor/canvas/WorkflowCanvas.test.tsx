@@ -2,6 +2,7 @@ import { act, createEvent, fireEvent, screen, waitFor, within } from "@testing-l
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useProjectStore } from "../projects/projectStore";
+import { setUnreadProjectReader, useUnreadProjects } from "../projects/unreadProjects";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
@@ -54,6 +55,43 @@ describe("the canvas page", () => {
     useProjectStore.setState({ activeProjectId: null });
     renderCanvasPage();
     expect(await screen.findByText("home page")).toBeTruthy();
+  });
+
+  test("opens an active project listed at start once its record is read, not sending the user home", async () => {
+    // Listed, its record still to come.
+    useProjectStore.setState({
+      projects: [project("p2", "Other", [textNode])],
+      activeProjectId: "p1",
+    });
+    useUnreadProjects.setState({
+      summaries: [{ id: "p1", name: "Plan", createdAt: 1, lastModified: 2, nodeCount: 1 }],
+    });
+    let deliver!: () => void;
+    const reader = vi.fn(
+      () =>
+        new Promise<void>((resolve) => {
+          deliver = () => {
+            useUnreadProjects.setState({ summaries: [] });
+            useProjectStore.setState({
+              projects: [project("p1", "Plan", [imageNode]), project("p2", "Other", [textNode])],
+            });
+            resolve();
+          };
+        }),
+    );
+    setUnreadProjectReader(reader);
+    try {
+      renderCanvasPage();
+      await waitFor(() => expect(reader).toHaveBeenCalledWith("p1"));
+      expect(screen.queryByText("home page")).toBeNull();
+      act(() => deliver());
+      expect(await findNodeTitles("First image")).toBeTruthy();
+      expect(useWorkflowStore.getState().id).toBe("p1");
+      expect(screen.queryByText("home page")).toBeNull();
+    } finally {
+      setUnreadProjectReader(null);
+      useUnreadProjects.setState({ summaries: [] });
+    }
   });
 
   test("opens the active project and shows its nodes, name and save state", async () => {

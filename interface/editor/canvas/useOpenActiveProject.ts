@@ -2,6 +2,7 @@ import { useReactFlow } from "@xyflow/react";
 import { useEffect } from "react";
 import type { Viewport } from "../types";
 import { useProjectStore } from "../projects/projectStore";
+import { useUnreadProjects, whenProjectRead } from "../projects/unreadProjects";
 import { useWorkflowStore } from "../workflowStore";
 import type { WorkflowToLoad } from "./openWorkflow";
 
@@ -18,6 +19,10 @@ export type OpenActiveProjectOptions = {
 export function useOpenActiveProject({ onNoProject, load }: OpenActiveProjectOptions): void {
   const projects = useProjectStore((state) => state.projects);
   const activeProjectId = useProjectStore((state) => state.activeProjectId);
+  // Listed at start, its record still to be read.
+  const activeUnread = useUnreadProjects(
+    (state) => activeProjectId !== null && state.summaries.some((s) => s.id === activeProjectId),
+  );
   const workflowId = useWorkflowStore((state) => state.id);
 
   // A view the store gets from elsewhere (a workflow loaded) is shown on the
@@ -45,10 +50,15 @@ export function useOpenActiveProject({ onNoProject, load }: OpenActiveProjectOpt
   useEffect(() => {
     const active =
       activeProjectId === null ? undefined : projects.find((p) => p.id === activeProjectId);
+    if (!active && activeUnread) {
+      // Opened once its record is in (or, not usable after all, left).
+      void whenProjectRead(activeProjectId!);
+      return;
+    }
     if (!active) {
       onNoProject();
       return;
     }
     if (active.id !== workflowId) load(active);
-  }, [projects, activeProjectId, workflowId, onNoProject, load]);
+  }, [projects, activeProjectId, activeUnread, workflowId, onNoProject, load]);
 }

@@ -1,5 +1,6 @@
 import { useCallback, useMemo } from "react";
 import { useProjectStore } from "../projects/projectStore";
+import { afterProjectRead } from "../projects/unreadProjects";
 import { defaultViewport, untitledWorkflowName } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import type { AutoSave } from "./useAutoSave";
@@ -20,8 +21,11 @@ export function useProjectSwitching(
     (projectId: string) => {
       if (projectId === useWorkflowStore.getState().id) return;
       saveNow({ createRecord: true });
-      const project = useProjectStore.getState().projects.find((p) => p.id === projectId);
-      if (project) load(project);
+      // A project listed at start may have its record still to be read.
+      afterProjectRead(projectId, () => {
+        const project = useProjectStore.getState().projects.find((p) => p.id === projectId);
+        if (project) load(project);
+      });
     },
     [saveNow, load],
   );

@@ -6,6 +6,8 @@ import { namesWithoutTheirText } from "../../testing/namesWithoutTheirText";
 import { renderPageAt } from "../../testing/renderPageAt";
 import { HomePage } from "./HomePage";
 import { useProjectStore } from "../projects/projectStore";
+import { setUnreadProjectReader, useUnreadProjects } from "../projects/unreadProjects";
+import { mergeNewestFirst } from "../projects/workflowSummaries";
 import type { ProjectRecord, WorkflowNode } from "../types";
 
 // The credential store behind the settings store, kept in memory.
@@ -498,5 +500,100 @@ describe("with many workflows", () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+});
+
+describe("with workflows listed at start whose records are still read", () => {
+  const listed = (id: string, name: string, lastModified: number) => ({
+    id,
+    name,
+    createdAt: lastModified,
+    lastModified,
+    nodeCount: 2,
+  });
+  let reader: ReturnType<typeof vi.fn<(id: string) => Promise<void>>>;
+
+  beforeEach(() => {
+    const [read] = seed({ name: "Read" });
+    const now = read!.lastModified;
+    useUnreadProjects.setState({
+      summaries: [listed("u1", "Unread 1", now - 1000), listed("u2", "Unread 2", now - 2000)],
+    });
+    // The storage's reader: the record comes into the store and its summary goes.
+    reader = vi.fn(async (id: string): Promise<void> => {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      const summary = useUnreadProjects.getState().summaries.find((s) => s.id === id)!;
+      useUnreadProjects.setState({
+        summaries: useUnreadProjects.getState().summaries.filter((s) => s.id !== id),
+      });
+      const record: ProjectRecord = {
+        id,
+        name: summary.name,
+        createdAt: summary.createdAt,
+        lastModified: summary.lastModified,
+        nodes: [node("a"), node("b")],
+        edges: [],
+        viewport: { x: 0, y: 0, zoom: 1 },
+      };
+      useProjectStore.setState({
+        projects: mergeNewestFirst(useProjectStore.getState().projects, [record]),
+      });
+    });
+    setUnreadProjectReader(reader);
+  });
+
+  afterEach(() => {
+    setUnreadProjectReader(null);
+    useUnreadProjects.setState({ summaries: [] });
+  });
+
+  it("lists them with the others by time, and counts them", async () => {
+    renderHome();
+    await screen.findByText("Unread 2");
+    expect(cardNames()).toEqual(["Read", "Unread 1", "Unread 2"]);
+    expect(screen.getByText("3 workflows")).toBeTruthy();
+    expect(within(card("Unread 1")).getByText("2 nodes")).toBeTruthy();
+    expect(reader).not.toHaveBeenCalled();
+  });
+
+  it("renames and duplicates one once its record is read", async () => {
+    const { user } = renderHome();
+    await screen.findByText("Unread 2");
+    await chooseFromMenu(user, "Unread 1", "Rename");
+    const box = screen.getByRole<HTMLInputElement>("textbox", { name: "Workflow name" });
+    await waitFor(() => expect(document.activeElement).toBe(box));
+    await user.keyboard("{Control>}a{/Control}Renamed{Enter}");
+    await waitFor(() => expect(useProjectStore.getState().projects[0]?.name).toBe("Renamed"));
+    expect(reader).toHaveBeenCalledWith("u1");
+    expect(useProjectStore.getState().projects[0]?.nodes).toHaveLength(2);
+
+    await chooseFromMenu(user, "Unread 2", "Duplicate");
+    await waitFor(() =>
+      expect(useProjectStore.getState().projects[0]?.name).toBe("Unread 2 (Copy)"),
+    );
+    expect(useProjectStore.getState().projects[0]?.nodes).toHaveLength(2);
+    expect(cardNames()).toEqual(["Unread 2 (Copy)", "Renamed", "Read", "Unread 2"]);
+  });
+
+  it("deletes one once its record is read", async () => {
+    const { user } = renderHome();
+    await screen.findByText("Unread 2");
+    await chooseFromMenu(user, "Unread 2", "Delete");
+    const dialog = await screen.findByRole("dialog", { name: "Delete Workflow" });
+    expect(within(dialog).getByText(/Unread 2/)).toBeTruthy();
+    await user.click(within(dialog).getByRole("button", { name: "Delete" }));
+    await waitFor(() => expect(screen.queryByText("Unread 2")).toBeNull());
+    expect(reader).toHaveBeenCalledWith("u2");
+    expect(useProjectStore.getState().projects.map((p) => p.id)).toEqual(["id-0"]);
+    expect(cardNames()).toEqual(["Read", "Unread 1"]);
+  });
+
+  it("opens one once its record is read", async () => {
+    const { router, user } = renderHome();
+    await user.click(await screen.findByRole("button", { name: "Unread 2" }));
+    expect(await screen.findByText("canvas page")).toBeTruthy();
+    expect(router.state.location.pathname).toBe("/canvas");
+    expect(useProjectStore.getState().activeProjectId).toBe("u2");
+    expect(reader).toHaveBeenCalledWith("u2");
   });
 });

@@ -12,7 +12,8 @@ import { KeyBanner } from "./KeyBanner";
 import { matchesSearch } from "./matchesSearch";
 import { NewWorkflowDialog } from "./NewWorkflowDialog";
 import { WorkflowList, type ViewMode } from "./WorkflowList";
-import { summaryOf } from "../projects/workflowSummaries";
+import { afterProjectRead, useUnreadProjects } from "../projects/unreadProjects";
+import { mergeNewestFirst, summaryOf } from "../projects/workflowSummaries";
 import { useProjectStore } from "../projects/projectStore";
 
 const BranchIcon = icons["git-branch"];
@@ -41,7 +42,12 @@ export function HomePage() {
   const [viewMode, setViewMode] = useState<ViewMode>("grid");
 
   const scrollRef = useRef<HTMLDivElement>(null);
-  const summaries = useMemo(() => projects.map(summaryOf), [projects]);
+  // The records in the store, and the workflows listed at start whose records are still read.
+  const unread = useUnreadProjects((s) => s.summaries);
+  const summaries = useMemo(
+    () => mergeNewestFirst(projects.map(summaryOf), unread),
+    [projects, unread],
+  );
   const hasWorkflows = summaries.length > 0;
   const matching = useMemo(
     () => summaries.filter((workflow) => matchesSearch(workflow.name, search)),
@@ -49,12 +55,20 @@ export function HomePage() {
   );
 
   // Stable, so that a card is drawn again only when what it shows changes.
+  // Each acts on the project's record, which a workflow listed at start may
+  // have yet to be read into the store: it is read first.
   const openWorkflow = useCallback(
-    (id: string) => {
-      setActiveProjectId(id);
-      void navigate({ to: "/canvas" });
-    },
+    (id: string) =>
+      afterProjectRead(id, () => {
+        if (!useProjectStore.getState().projects.some((p) => p.id === id)) return;
+        setActiveProjectId(id);
+        void navigate({ to: "/canvas" });
+      }),
     [setActiveProjectId, navigate],
+  );
+  const renameWorkflow = useCallback(
+    (id: string, name: string) => afterProjectRead(id, () => renameProject(id, name)),
+    [renameProject],
   );
 
   function createWorkflow(name: string) {
@@ -64,16 +78,21 @@ export function HomePage() {
   }
 
   const requestDelete = useCallback((id: string) => {
-    const project = useProjectStore.getState().projects.find((p) => p.id === id);
+    const project =
+      useProjectStore.getState().projects.find((p) => p.id === id) ??
+      useUnreadProjects.getState().summaries.find((p) => p.id === id);
     if (project) setPendingDelete({ id: project.id, name: project.name });
   }, []);
   const duplicateWorkflow = useCallback(
-    (id: string) => void duplicateProject(id),
+    (id: string) => afterProjectRead(id, () => void duplicateProject(id)),
     [duplicateProject],
   );
 
   function confirmDelete() {
-    if (pendingDelete) deleteProject(pendingDelete.id);
+    if (pendingDelete) {
+      const { id } = pendingDelete;
+      afterProjectRead(id, () => deleteProject(id));
+    }
     setPendingDelete(null);
   }
 
@@ -167,7 +186,7 @@ export function HomePage() {
                 viewMode={viewMode}
                 scrollRef={scrollRef}
                 onOpen={openWorkflow}
-                onRename={renameProject}
+                onRename={renameWorkflow}
                 onDuplicate={duplicateWorkflow}
                 onDelete={requestDelete}
               />

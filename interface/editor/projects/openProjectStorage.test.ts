@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeProjectFolder, type FakeProjectFolder } from "../../testing/fakeProjectFolder";
-import { openProjectStorage, type StorageNotices } from "./openProjectStorage";
+import { openProjectStorage, PROJECTS_READ_MARK, type StorageNotices } from "./openProjectStorage";
 import type { ProjectWrites } from "./projectPersistence";
 import { useProjectStore } from "./projectStore";
+import { useUnreadProjects, whenProjectRead } from "./unreadProjects";
 import type { ProjectRecord, WorkflowNode } from "../types";
 
 const KEY = "vellarion-projects";
@@ -96,7 +97,12 @@ describe("the projects folder", () => {
       record("new", 300, { nodes: [imageNode] }),
     );
     expect(useProjectStore.getState().activeProjectId).toBe("mid");
-    expect(folder.calls).toEqual(["load"]);
+    // Listed, then the open project read, then the others newest first.
+    expect(folder.calls).toEqual([
+      "list",
+      `read ${folder.fileOf("mid")}`,
+      `read ${folder.fileOf("new")} ${folder.fileOf("old")}`,
+    ]);
     expect(notices.keptAside).not.toHaveBeenCalled();
   });
 
@@ -258,6 +264,125 @@ describe("the projects folder", () => {
     });
     expect(folder.calls).toEqual(["load"]);
     expect(localStorage.getItem(KEY)).not.toBeNull();
+  });
+});
+
+describe("the first page before every record is read", () => {
+  const summaries = () => useUnreadProjects.getState().summaries;
+
+  function start() {
+    writes?.stop();
+    useProjectStore.setState({ projects: [], activeProjectId: null });
+    const onRead = vi.fn();
+    const opened = openProjectStorage({
+      store: useProjectStore,
+      files: folder.api,
+      storage: localStorage,
+      notices: notices as unknown as StorageNotices,
+      onRead,
+    });
+    void opened.writes.then((started) => (writes = started));
+    return { ...opened, onRead };
+  }
+
+  it("lists every project from its file, with the open one's record, and reads the others behind it", async () => {
+    folder.put(record("old", 100, { nodes: [imageNode] }));
+    folder.put(record("new", 300));
+    folder.put(record("open", 200, { nodes: [imageNode, { ...imageNode, id: "ImageNode-2" }] }));
+    folder.files.set(
+      "active.json",
+      JSON.stringify({ state: { activeProjectId: "open" }, version: 1 }),
+    );
+    performance.clearMarks(PROJECTS_READ_MARK);
+    let release = folder.holdReads();
+    const opened = start();
+    await vi.waitFor(() => expect(folder.calls).toContain(`read ${folder.fileOf("open")}`));
+    expect(summaries().map((s) => s.id)).toEqual(["new", "open", "old"]);
+    release();
+    await opened.listed;
+    release = folder.holdReads();
+
+    // The open project is in the store; the others are listed with what their cards show.
+    expect(ids()).toEqual(["open"]);
+    expect(opened.onRead).toHaveBeenCalledWith(useProjectStore.getState().projects);
+    expect(summaries()).toEqual([
+      { id: "new", name: "Project new", createdAt: 300, lastModified: 300, nodeCount: 0 },
+      { id: "old", name: "Project old", createdAt: 100, lastModified: 100, nodeCount: 1 },
+    ]);
+    expect(performance.getEntriesByName(PROJECTS_READ_MARK)).toHaveLength(0);
+
+    // A change meanwhile is written; nothing else is.
+    useProjectStore.getState().renameProject("open", "Renamed");
+    await (await opened.writes).settled("open");
+    release();
+    await opened.loaded;
+    expect(ids()).toEqual(["open", "new", "old"]);
+    expect(summaries()).toEqual([]);
+    expect(useProjectStore.getState().projects[2]).toEqual(
+      record("old", 100, { nodes: [imageNode] }),
+    );
+    expect(opened.onRead).toHaveBeenLastCalledWith([
+      record("new", 300),
+      record("old", 100, { nodes: [imageNode] }),
+    ]);
+    expect(folder.calls.filter((call) => !call.startsWith("read"))).toEqual(["list", "write open"]);
+    // What the files hold is whole: nothing wrote a summary anywhere.
+    expect(folder.stored("old")).toEqual(record("old", 100, { nodes: [imageNode] }));
+    expect(folder.stored("new")).toEqual(record("new", 300));
+    expect(performance.getEntriesByName(PROJECTS_READ_MARK)).toHaveLength(1);
+    performance.clearMarks(PROJECTS_READ_MARK);
+  });
+
+  it("reads a project asked for before the others", async () => {
+    // 100 kB each: twenty to a read.
+    const text = "x".repeat(100_000);
+    for (let i = 0; i < 60; i++) {
+      folder.put(
+        record(`p${i}`, i, { nodes: [{ ...imageNode, data: { ...imageNode.data, text } }] }),
+      );
+    }
+    const release = folder.holdReads();
+    const opened = start();
+    await opened.listed;
+    expect(summaries()).toHaveLength(60);
+    const asked = whenProjectRead("p3");
+    release();
+    await asked;
+    expect(ids()).toContain("p3");
+    const reads = () => folder.calls.filter((call) => call.startsWith("read"));
+    // The two reads under way (the newest forty), then the one asked for, then the rest.
+    expect(reads()[2]).toBe(`read ${folder.fileOf("p3")}`);
+    await opened.loaded;
+    expect(reads().filter((call) => call.includes(folder.fileOf("p3")))).toHaveLength(1);
+    expect(reads()).toHaveLength(4);
+    expect(ids()).toEqual(Array.from({ length: 60 }, (_, i) => `p${59 - i}`));
+    expect(folder.calls.filter((call) => !/^(read|active)/.test(call))).toEqual(["list"]);
+  });
+
+  it("drops from the list the projects whose records cannot be read, and leaves their files", async () => {
+    folder.put(record("a", 1));
+    folder.failReads(2);
+    const opened = start();
+    await opened.loaded;
+    expect(ids()).toEqual([]);
+    expect(summaries()).toEqual([]);
+    expect(folder.stored("a")).toEqual(record("a", 1));
+  });
+
+  it("takes a record changed since it was listed as it is now, and drops one that is gone", async () => {
+    folder.put(record("a", 1));
+    folder.put(record("b", 2));
+    const release = folder.holdReads();
+    const opened = start();
+    await opened.listed;
+    folder.put(record("a", 1, { name: "Renamed by a tool" }));
+    folder.files.delete(folder.fileOf("b"));
+    release();
+    await opened.loaded;
+    expect(useProjectStore.getState().projects).toEqual([
+      record("a", 1, { name: "Renamed by a tool" }),
+    ]);
+    expect(folder.calls.filter((call) => !/^(read|active)/.test(call))).toEqual(["list"]);
   });
 });
 

@@ -60,6 +60,20 @@ it.each<[string, () => Promise<unknown>, string, unknown, unknown]>([
     {},
     { projects: [] },
   ],
+  [
+    "the folder is listed with no argument",
+    () => projectFiles.list(),
+    "list_projects",
+    {},
+    { projects: [{ file: "a.json", bytes: 2, summary: {} }] },
+  ],
+  [
+    "records are read by their files' names",
+    () => projectFiles.read(["a.json", "b.json"]),
+    "read_projects",
+    { req: { files: ["a.json", "b.json"] } },
+    { projects: [], unreadable: [], gone: ["b.json"] },
+  ],
 ])("%s", async (_case, call, command, args, result) => {
   fakeBridge.on(command, () =>
     command === "set_project_file_aside" ? { path: result } : (result ?? null),

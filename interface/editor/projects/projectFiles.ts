@@ -21,12 +21,48 @@ export type ProjectFolder = {
 };
 
 /**
+ * What a project file says of its workflow, as the backend read it (nothing
+ * checked yet): its `version`, and when its `state` is an object, that
+ * object's values the home page lists by (an object there stands as `{}`,
+ * a list as `[]`) and how many nodes and edges it lists where those are lists.
+ */
+export type ProjectSummary = {
+  version?: unknown;
+  state?: {
+    id?: unknown;
+    name?: unknown;
+    createdAt?: unknown;
+    lastModified?: unknown;
+    nodeCount?: number;
+    edgeCount?: number;
+  };
+};
+
+/** The projects folder as listed: each file's summary instead of its record. */
+export type ProjectListing = Omit<ProjectFolder, "projects"> & {
+  projects: { file: string; bytes: number; summary: ProjectSummary }[];
+};
+
+/** Records read by the names the listing gave. */
+export type ProjectReads = {
+  projects: { file: string; record: unknown }[];
+  /** Files that are no longer a JSON object. */
+  unreadable: { file: string; reason: string }[];
+  /** Files no longer there. */
+  gone: string[];
+};
+
+/**
  * Where the project store keeps its records: one file per project in the
  * app's data folder, written by the backend (see docs/bridge.md). Each call
  * rejects with the backend's error text.
  */
 export type ProjectFiles = {
   load(): Promise<ProjectFolder>;
+  /** The folder with what each file says of its workflow, read quickly whatever the records' size. */
+  list(): Promise<ProjectListing>;
+  /** The records of the files named. */
+  read(files: readonly string[]): Promise<ProjectReads>;
   write(project: ProjectRecord): Promise<void>;
   /** Removes the project's file, and those of `found` (files seen holding it) that still hold it. */
   remove(id: string, found?: readonly string[]): Promise<void>;
@@ -49,6 +85,8 @@ function nextTurn(): Promise<void> {
 
 export const projectFiles: ProjectFiles = {
   load: () => invoke<ProjectFolder>("load_projects"),
+  list: () => invoke<ProjectListing>("list_projects"),
+  read: (files) => invoke<ProjectReads>("read_projects", { req: { files } }),
   // A record goes as its JSON text, which the backend checks and writes as
   // it is. The text is made, then sent (which writes it into the argument's
   // text) in two turns of the page, not one that holds it twice as long.

@@ -19,6 +19,15 @@ export type ProjectWrites = {
   stop: () => void;
 };
 
+/** The writes, and records read later that the folder holds as they are. */
+export type ProjectPersistence = ProjectWrites & {
+  /**
+   * Records read from the folder after the writes began, unchanged: to be
+   * told before they come into the store, so that they are not written back.
+   */
+  adopt: (records: readonly ProjectRecord[]) => void;
+};
+
 /** Told of each write's end; `key` is the project's id, or "active" for the open project's. */
 export type WriteNotices = {
   failed: (key: string, error: string) => void;
@@ -103,7 +112,7 @@ export function persistProjects({
   heldBack = new Map(),
   foundIn: found = new Map(),
   notices,
-}: PersistenceOptions): ProjectWrites {
+}: PersistenceOptions): ProjectPersistence {
   const foundIn = new Map(found);
   // What each file holds (`written`), and what it will hold once its lane has
   // drained (`wanted`: null for a removal).
@@ -208,5 +217,11 @@ export function persistProjects({
       await Promise.all([...lanes.values(), activeLane].map((lane) => lane.settled()));
     },
     stop: unsubscribe,
+    adopt: (records) => {
+      for (const record of records) {
+        written.set(record.id, record);
+        wanted.set(record.id, record);
+      }
+    },
   };
 }

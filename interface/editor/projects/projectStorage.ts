@@ -3,22 +3,29 @@ import { projectFiles } from "./projectFiles";
 import type { ProjectWrites, WriteOutcome } from "./projectPersistence";
 import { useProjectStore } from "./projectStore";
 import { storageNotices } from "./storageNotices";
+import type { ProjectRecord } from "../types";
 
 let writes: Promise<ProjectWrites> | null = null;
 
 /**
  * Opens the stored projects into the project store and keeps them stored
- * from then on; resolves once the store holds them. Called once, at start.
+ * from then on; resolves once the first page can be drawn (the open
+ * project's record is in the store, the others in it or listed while they
+ * are read). `onRead` is told of the records as they come in. Called once,
+ * at start.
  */
-export function startProjectStorage(): Promise<void> {
+export function startProjectStorage(
+  onRead?: (records: readonly ProjectRecord[]) => void | Promise<void>,
+): Promise<void> {
   const opened = openProjectStorage({
     store: useProjectStore,
     files: projectFiles,
     storage: window.localStorage,
     notices: storageNotices(),
+    onRead,
   });
   writes = opened.writes;
-  return opened.loaded;
+  return opened.listed;
 }
 
 /**

@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { patchChangesData } from "./patchChangesData";
 import { byNewestModified, type PersistedProjects } from "./storedProjects";
+import { useUnreadProjects } from "./unreadProjects";
 import {
   defaultViewport,
   untitledWorkflowName,
@@ -38,6 +39,14 @@ function withUpsert(projects: readonly ProjectRecord[], project: ProjectRecord):
   return next.sort(byNewestModified);
 }
 
+/** The newest project's id, of those given and those still being read at start. */
+function newestOf(projects: readonly ProjectRecord[]): string | null {
+  const unread = useUnreadProjects.getState().summaries[0];
+  const read = projects[0];
+  if (read && (!unread || read.lastModified >= unread.lastModified)) return read.id;
+  return unread?.id ?? null;
+}
+
 /**
  * Every saved workflow and which one is open. The stored projects are read
  * into it at start, and each change is written back record by record
@@ -73,7 +82,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
     const remaining = projects.filter((p) => p.id !== id);
     set({
       projects: remaining,
-      activeProjectId: activeProjectId === id ? (remaining[0]?.id ?? null) : activeProjectId,
+      activeProjectId: activeProjectId === id ? newestOf(remaining) : activeProjectId,
     });
   },
 

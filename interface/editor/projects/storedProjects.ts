@@ -1,4 +1,6 @@
 import { isRecord, type StoredRecordCheck } from "../../app/persistedStorage";
+import type { ProjectSummary } from "./projectFiles";
+import type { WorkflowSummary } from "./workflowSummaries";
 import {
   defaultViewport,
   type ProjectRecord,
@@ -136,6 +138,45 @@ export function checkStoredProjectFile(parsed: unknown): ProjectFileCheck {
     ? migrateStoredProjects({ projects: [checked.record], activeProjectId: null }).projects[0]!
     : checked.record;
   return { kind: "accept", record, repaired: checked.repaired, migrated };
+}
+
+/**
+ * What the store will make of a project file, judged from what the file says
+ * of its workflow (its summary) as checkStoredProjectFile judges the whole
+ * record: the same files are of a newer version or not usable at all, and a
+ * usable one is listed by the time and name its record will have. What a
+ * summary does not show (nodes or edges to drop, the view) is mended once
+ * the record is read; a node count may then come out lower.
+ */
+export type ProjectSummaryCheck =
+  | { kind: "accept"; summary: WorkflowSummary }
+  | { kind: "newer"; id: string | undefined }
+  | { kind: "reject"; reason: string };
+
+export function checkStoredProjectSummary(listed: ProjectSummary): ProjectSummaryCheck {
+  const state: unknown = isRecord(listed) ? listed.state : undefined;
+  if (!isRecord(state)) return { kind: "reject", reason: "no state object" };
+  const { version } = listed;
+  if (isFiniteNumber(version) && version > PROJECTS_STORE_VERSION) {
+    return { kind: "newer", id: typeof state.id === "string" ? state.id : undefined };
+  }
+  if (unknownVersion(version)) {
+    return { kind: "reject", reason: `unknown version ${JSON.stringify(version)}` };
+  }
+  const { id, name, nodeCount, edgeCount } = state;
+  if (typeof id !== "string" || typeof name !== "string") {
+    return { kind: "reject", reason: "not a usable project" };
+  }
+  if (typeof nodeCount !== "number" || typeof edgeCount !== "number") {
+    return { kind: "reject", reason: "not a usable project" };
+  }
+  const lastModified = isFiniteNumber(state.lastModified)
+    ? state.lastModified
+    : isFiniteNumber(state.createdAt)
+      ? state.createdAt
+      : Date.now();
+  const createdAt = isFiniteNumber(state.createdAt) ? state.createdAt : lastModified;
+  return { kind: "accept", summary: { id, name, createdAt, lastModified, nodeCount } };
 }
 
 /** The open project's id from its file; undefined when the file says nothing usable. */

@@ -38,3 +38,25 @@ export function sameSummary(a: WorkflowSummary, b: WorkflowSummary): boolean {
       a.nodeCount === b.nodeCount)
   );
 }
+
+/**
+ * Two lists each newest-modified first, as one (the first list's on equal
+ * times, each list keeping its own order).
+ */
+export function mergeNewestFirst<T extends { lastModified: number }>(
+  first: readonly T[],
+  second: readonly T[],
+): T[] {
+  if (second.length === 0) return first.slice();
+  if (first.length === 0) return second.slice();
+  const merged: T[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < first.length && j < second.length) {
+    if (second[j]!.lastModified > first[i]!.lastModified) merged.push(second[j++]!);
+    else merged.push(first[i++]!);
+  }
+  while (i < first.length) merged.push(first[i++]!);
+  while (j < second.length) merged.push(second[j++]!);
+  return merged;
+}
