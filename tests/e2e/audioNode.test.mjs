@@ -12,7 +12,7 @@ import { By, until } from "selenium-webdriver";
 import { startFalRegistry } from "./fakes/falRegistry.mjs";
 import { startFalSession } from "./falSession.mjs";
 import { canvasActions, nodeCss } from "./canvasActions.mjs";
-import { clickText, waitForText, waitUntilGone } from "./harness.mjs";
+import { clickText, pickOnlyModelCard, waitForText, waitUntilGone } from "./harness.mjs";
 
 const FAL_KEY = "fal-e2e-audio-key";
 const WORKFLOW = "Voices";
@@ -151,24 +151,7 @@ async function importFalModel(kind, query, endpointId) {
   await (await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 10000)).sendKeys(query);
   // The card of the search's own answer: the first page, drawn before it, is replaced.
   await driver.wait(() => registry.searches().some((r) => r.query.q === query), 10000, "no search was made");
-  await driver.wait(
-    async () => {
-      try {
-        const cards = await driver.findElements(By.xpath(`//*[@role='dialog']//button[.//span[.='${endpointId}']]`));
-        const all = await driver.findElements(By.css("[role='dialog'] button span.truncate"));
-        if (all.length !== 1 || !cards[0]) return false;
-        await cards[0].click();
-        return true;
-      } catch (error) {
-        // Drawn again while it was looked at or before the click (the answer
-        // arriving): look again.
-        if (error.name === "StaleElementReferenceError") return false;
-        throw error;
-      }
-    },
-    10000,
-    `the search did not narrow the list to ${endpointId}`,
-  );
+  await pickOnlyModelCard(driver, endpointId);
   await waitUntilGone(driver, By.css("[role='dialog']"), 10000);
   return canvas.newNode(kind, before);
 }

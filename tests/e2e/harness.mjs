@@ -410,6 +410,27 @@ export async function clickText(driver, text, options) {
   return element;
 }
 
+// Picks a model in the open model browser once a search has narrowed its
+// list to that one card. The list is drawn anew as each answer arrives, which
+// may be while its cards are looked up or clicked: then they are looked up again.
+export async function pickOnlyModelCard(driver, endpointId, timeout = 10000) {
+  await driver.wait(
+    async () => {
+      try {
+        const all = await driver.findElements(By.css("[role='dialog'] button span.truncate"));
+        if (all.length !== 1 || (await all[0].getAttribute("textContent")) !== endpointId) return false;
+        await driver.findElement(By.xpath(`//*[@role='dialog']//button[.//span[.='${endpointId}']]`)).click();
+        return true;
+      } catch (error) {
+        if (error.name === "StaleElementReferenceError" || error.name === "NoSuchElementError") return false;
+        throw error;
+      }
+    },
+    timeout,
+    `the search did not narrow the list to ${endpointId}`,
+  );
+}
+
 // Brings a workflow's card on the home page into view: the page draws only
 // the cards in and near its view, so the list is scrolled (down, then from
 // its top) until the card is drawn.

@@ -11,6 +11,7 @@ import {
   createWorkflow,
   launchApp,
   makeHome,
+  pickOnlyModelCard,
   readStoredProjects,
   waitUntilGone,
 } from "./harness.mjs";
@@ -65,15 +66,7 @@ test("a selected node's parameters of each kind are edited in the panel and stor
   await (await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 10000)).sendKeys("wizper");
   // The card of the search's own answer (the first page, drawn before it, is replaced).
   await driver.wait(() => registry.searches().some((r) => r.query.q === "wizper"), 10000, "no search was made");
-  await driver.wait(
-    async () => {
-      const cards = await driver.findElements(By.css("[role='dialog'] button span.truncate"));
-      return cards.length === 1 && (await cards[0].getAttribute("textContent")) === MODEL;
-    },
-    10000,
-    "the search did not narrow the list to the model",
-  );
-  await (await driver.findElement(By.xpath(`//button[.//span[.='${MODEL}']]`))).click();
+  await pickOnlyModelCard(driver, MODEL);
   await waitUntilGone(driver, By.css("[role='dialog']"), 10000);
 
   const node = await driver.wait(until.elementLocated(By.css(".react-flow__node-TextNode")), 10000);
