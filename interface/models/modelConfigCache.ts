@@ -15,6 +15,28 @@ export type ModelConfigCacheEntry = {
 /** Imported configurations by cache key, shared by the whole interface. */
 export const dynamicModelConfigCache = new Map<string, ModelConfig>();
 
+// What shows a model's configuration (a node's handles, its parameters)
+// hears of each one that enters the cache, and reads the version to tell
+// whether anything came since it last looked.
+let version = 0;
+const listeners = new Set<() => void>();
+
+/** A number that grows with each configuration put into the cache. */
+export function modelConfigCacheVersion(): number {
+  return version;
+}
+
+/** Calls `listener` after each configuration put into the cache; gives the unsubscribe. */
+export function subscribeModelConfigCache(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+function announceChange(): void {
+  version++;
+  for (const listener of [...listeners]) listener();
+}
+
 // When each configuration entered the cache (fetched, or as stored). Kept per
 // object so that a save writes every entry with its own time: re-stamping
 // them all would keep stale entries alive for as long as anything is fetched.
@@ -101,6 +123,7 @@ class PersistentView implements PersistentModelConfigCache {
     dynamicModelConfigCache.set(key, config);
     savedAt.set(config, Date.now());
     saveModelConfigCache();
+    announceChange();
     return this;
   }
   forEach(

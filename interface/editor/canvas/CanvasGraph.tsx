@@ -15,12 +15,14 @@ import {
   useMemo,
   useRef,
   useState,
+  useSyncExternalStore,
   type DragEvent,
   type Ref,
 } from "react";
 import { useSettingsStore } from "../../app/settingsStore";
 import { isModalLayerOpen } from "../../app/ui/modal-layer";
 import { effectiveUiScale } from "../../app/uiScale";
+import { modelConfigCacheVersion, subscribeModelConfigCache } from "../../models/modelConfigCache";
 import { useProjectStore } from "../projects/projectStore";
 import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
@@ -69,7 +71,13 @@ function CanvasGraphComponent({
   const edges = useWorkflowStore((state) => state.edges);
   const scale = effectiveUiScale(useSettingsStore((state) => state.uiScale));
   const makeCanvasNodes = useMemo(() => canvasNodeMaker(scale), [scale]);
-  const canvasNodes = useMemo(() => makeCanvasNodes(nodes), [makeCanvasNodes, nodes]);
+  // A model's configuration may arrive after its nodes (fetched, or its
+  // cache entry gone stale): their handles follow it.
+  const configVersion = useSyncExternalStore(subscribeModelConfigCache, modelConfigCacheVersion);
+  const canvasNodes = useMemo(
+    () => makeCanvasNodes(nodes, configVersion),
+    [makeCanvasNodes, nodes, configVersion],
+  );
   const drawn = useDrawnElements(canvasNodes, edges);
   // Only the first viewport is passed; later ones are set on the canvas directly.
   const initialViewport = useRef(useWorkflowStore.getState().viewport).current;

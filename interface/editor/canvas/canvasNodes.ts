@@ -48,24 +48,55 @@ export function nodeHandles(node: WorkflowNode, scale: number): NodeHandle[] {
   return handles;
 }
 
+function sameHandles(a: readonly NodeHandle[], b: readonly NodeHandle[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every((handle, i) => {
+    const other = b[i]!;
+    return (
+      handle.id === other.id &&
+      handle.type === other.type &&
+      handle.position === other.position &&
+      handle.x === other.x &&
+      handle.y === other.y &&
+      handle.width === other.width &&
+      handle.height === other.height
+    );
+  });
+}
+
 /**
  * The workflow's nodes for the graph canvas, each with its handles, and a
  * size until it is measured. Made once for each node object of the store
- * (and scale), so that a change to one node makes one anew.
+ * (and scale), so that a change to one node makes one anew; and again for
+ * a node whose handles a configuration that entered the model cache since
+ * (`configVersion`, see `modelConfigCacheVersion`) changes, so that an
+ * imported model's inputs appear and take their edges whether or not the
+ * node is drawn. Hands back the previous list when nothing in it changed.
  */
 export function canvasNodeMaker(scale: number) {
-  const made = new WeakMap<WorkflowNode, CanvasNode>();
-  return (nodes: readonly WorkflowNode[]): CanvasNode[] =>
-    nodes.map((node) => {
-      let canvasNode = made.get(node);
-      if (!canvasNode) {
-        canvasNode = { ...node, handles: nodeHandles(node, scale) };
-        if (!node.measured) {
-          canvasNode.initialWidth = NODE_WIDTH_PX * scale;
-          canvasNode.initialHeight = UNDRAWN_HEIGHT_PX * scale;
-        }
-        made.set(node, canvasNode);
+  const made = new WeakMap<WorkflowNode, { canvasNode: CanvasNode; configVersion: number }>();
+  let last: { nodes: readonly WorkflowNode[]; list: CanvasNode[] } | undefined;
+  return (nodes: readonly WorkflowNode[], configVersion: number): CanvasNode[] => {
+    let changed = last?.nodes !== nodes;
+    const list = nodes.map((node) => {
+      const entry = made.get(node);
+      if (entry?.configVersion === configVersion) return entry.canvasNode;
+      const handles = nodeHandles(node, scale);
+      if (entry && sameHandles(entry.canvasNode.handles, handles)) {
+        entry.configVersion = configVersion;
+        return entry.canvasNode;
       }
+      changed = true;
+      const canvasNode: CanvasNode = { ...node, handles };
+      if (!node.measured) {
+        canvasNode.initialWidth = NODE_WIDTH_PX * scale;
+        canvasNode.initialHeight = UNDRAWN_HEIGHT_PX * scale;
+      }
+      made.set(node, { canvasNode, configVersion });
       return canvasNode;
     });
+    if (!changed && last) return last.list;
+    last = { nodes, list };
+    return list;
+  };
 }
