@@ -1093,6 +1093,74 @@ test("with the gallery open, one press opens the add-node panel over it, and Esc
   assert.equal(await panel(), undefined);
 });
 
+test("a press on Add Node opens the panel while the gallery slides in from under it", async () => {
+  const { driver } = await start();
+  await createWorkflow(driver, "Gallery first");
+  const gallery = await driver.findElement(By.css("aside[aria-label='Gallery']"));
+  const galleryState = () =>
+    driver.executeScript(
+      "return [arguments[0].dataset.open, getComputedStyle(arguments[0]).opacity]",
+      gallery,
+    );
+  const atCentre = async (css) => {
+    const { x, y } = await centreOf(driver, await driver.findElement(By.css(css)));
+    return { x: Math.round(x), y: Math.round(y), origin: "viewport" };
+  };
+  const galleryButton = await atCentre("button[title='Gallery']");
+  const addNode = await atCentre("button[title='Add Node']");
+  const pressAt = (point) => driver.actions().move(point).press().release().perform();
+  const panelShown = async () => (await driver.findElements(By.css("#add-node-panel"))).length === 1;
+  // Whether the gallery lies across the button's centre.
+  const overButton = `
+    const r = document.querySelector("aside[aria-label='Gallery']").getBoundingClientRect();
+    return r.left < ${addNode.x} && ${addNode.x} < r.right;`;
+
+  // Styled as with a GPU, where the gallery fades and slides in (without
+  // one it is opaque and in place from its first frame), and sliding in
+  // slowly, so that each press below falls within the slide however loaded
+  // the machine is.
+  await driver.executeScript(`
+    delete document.documentElement.dataset.rendering;
+    const slow = document.createElement("style");
+    slow.textContent = ".gallery-panel[data-open='true'] { transition-duration: 5s; }";
+    document.head.append(slow);
+    window.galleryOverPresses = [];
+    document.addEventListener("pointerdown", (event) => {
+      if (event.target.closest?.("button[title='Add Node']")) {
+        window.galleryOverPresses.push((() => { ${overButton} })());
+      }
+    }, true);`);
+
+  const rounds = 4;
+  const lost = [];
+  for (let round = 0; round < rounds; round++) {
+    await pressAt(galleryButton);
+    await driver.wait(() => driver.executeScript(overButton), 5000, "the gallery did not slide in");
+    await pressAt(addNode);
+    const opened = await driver
+      .wait(panelShown, 2000)
+      .then(() => true)
+      .catch(() => false);
+    if (!opened) lost.push(round);
+    if (opened) {
+      await press(driver, Key.ESCAPE);
+      await driver.wait(async () => !(await panelShown()), 5000, "Escape left the panel open");
+    }
+    await press(driver, Key.ESCAPE);
+    await driver.wait(
+      async () => (await galleryState()).join() === "false,0",
+      5000,
+      "the gallery did not close",
+    );
+  }
+  assert.deepEqual(lost, [], "the press on Add Node was lost in these rounds");
+  // Each press came while the gallery lay across the button.
+  assert.deepEqual(
+    await driver.executeScript("return window.galleryOverPresses"),
+    Array(rounds).fill(true),
+  );
+});
+
 test("a selected node is fitted with its whole face in view, clear of the parameters panel; a small one at 200 %", async () => {
   const { driver } = await start();
   await createWorkflow(driver, "One node");

@@ -125,12 +125,6 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
       />
       <CanvasProjectHeader {...switching} />
       <CanvasToolbar activeTool={tool} onToolChange={setTool} />
-      <CanvasSideToolbar
-        nodesPanelOpen={nodesPanelOpen}
-        onToggleNodesPanel={toggleNodesPanel}
-        onToggleGallery={toggleGallery}
-        onOpenSettings={openSettings}
-      />
       <AddNodePanel
         isOpen={nodesPanelOpen}
         onOpenChange={setNodesPanelOpen}
@@ -143,6 +137,15 @@ export function WorkflowCanvas({ className }: WorkflowCanvasProps) {
       </div>
       <ParametersPanel />
       <GalleryPanel open={galleryOpen} onClose={closeGallery} />
+      {/* On the gallery's level and after it, so drawn over it: the gallery
+          slides in from under the side toolbar, which takes its presses
+          throughout. The layers opened later (menus, dialogs) come after. */}
+      <CanvasSideToolbar
+        nodesPanelOpen={nodesPanelOpen}
+        onToggleNodesPanel={toggleNodesPanel}
+        onToggleGallery={toggleGallery}
+        onOpenSettings={openSettings}
+      />
       {quickAddRequest && (
         <QuickAddNodeMenu
           position={quickAddRequest.windowPoint}

@@ -12,6 +12,10 @@ export type CanvasSideToolbarProps = {
   onOpenSettings: () => void;
 };
 
+/**
+ * The column of round buttons at the left edge. It lies on the gallery's
+ * level and is drawn after it: the gallery slides in from under it.
+ */
 export function CanvasSideToolbar({
   nodesPanelOpen,
   onToggleNodesPanel,
@@ -21,7 +25,7 @@ export function CanvasSideToolbar({
   return (
     <div
       {...canvasChrome}
-      className="pointer-events-auto absolute top-1/2 left-5 z-10 flex -translate-y-1/2 flex-col gap-2 rounded-full border border-border bg-zinc-900/95 p-1.5 shadow-lg backdrop-blur-md"
+      className="pointer-events-auto absolute top-1/2 left-5 z-50 flex -translate-y-1/2 flex-col gap-2 rounded-full border border-border bg-zinc-900/95 p-1.5 shadow-lg backdrop-blur-md"
     >
       <SideButton
         title="Add Node"
