@@ -9,6 +9,13 @@ import type { MediaUploadFlowNode } from "../editor/types";
 import { useWorkflowStore } from "../editor/workflowStore";
 import { nodeHoverGroup, useHoverContent } from "../nodes/nodeHover";
 import { OutputPortHandle } from "../nodes/OutputPortHandle";
+import { MediaOverviewBody, useMeasuredHeight } from "../nodes/overview/overviewBodies";
+import { OverviewFace } from "../nodes/overview/OverviewFace";
+import {
+  useHoldWhileFocused,
+  useOverviewFace,
+  WholeFaceHoldContext,
+} from "../nodes/overview/wholeFaceHold";
 import { AudioInlinePlayer } from "./AudioInlinePlayer";
 import { importMedia, openMediaDialog } from "./importMedia";
 import { MediaFullscreenDialog } from "./MediaFullscreenDialog";
@@ -22,27 +29,90 @@ function mediaKindOf(outputType: unknown): MediaKind {
 }
 
 const kindLooks = {
-  audio: { icon: icons.music, label: "Audio", ring: "border-sky-500" },
-  video: { icon: icons.video, label: "Video", ring: "border-emerald-500" },
-  image: { icon: icons.image, label: "Image", ring: "border-violet-500" },
+  audio: {
+    icon: icons.music,
+    label: "Audio",
+    ring: "border-sky-500",
+    ringColour: "var(--color-sky-500)",
+  },
+  video: {
+    icon: icons.video,
+    label: "Video",
+    ring: "border-emerald-500",
+    ringColour: "var(--color-emerald-500)",
+  },
+  image: {
+    icon: icons.image,
+    label: "Image",
+    ring: "border-violet-500",
+    ringColour: "var(--color-violet-500)",
+  },
 } as const;
+
+const noPorts: readonly never[] = [];
+
+function mediaOf(data: MediaUploadFlowNode["data"]): string | null {
+  return typeof data.mediaUrl === "string" && data.mediaUrl !== "" ? data.mediaUrl : null;
+}
 
 // Presses on the node's controls neither drag nor select the node.
 const stopPointerDown = (event: PointerEvent) => event.stopPropagation();
 
+type MediaUploadNodeProps = Pick<NodeProps<MediaUploadFlowNode>, "id" | "data" | "selected">;
+
+/**
+ * The node seen from afar: its box, the picture or the mark of its clip
+ * or sound, the output handle in the media's colour; a clip's or a
+ * sound's body takes the height the node was measured at.
+ */
+function MediaUploadOverview({ id, data, selected }: MediaUploadNodeProps) {
+  const mediaUrl = mediaOf(data);
+  const kind = mediaKindOf(data.outputType);
+  const height = useMeasuredHeight(id, mediaUrl !== null && kind !== "image");
+  const border = selected ? "border-amber-500" : "border-zinc-800";
+  return (
+    <OverviewFace
+      accent="var(--color-amber-500)"
+      accentBorder={border}
+      runningBorder={border}
+      progressFill="bg-amber-500"
+      outputColour={kindLooks[kind].ringColour}
+      ports={noPorts}
+      selected={selected}
+      // The copy's progress is not told: the bar is full while it runs.
+      runState={data.runState === "running" ? "running" : undefined}
+      progress={1}
+      bodyClassName="min-h-[8.75rem] bg-zinc-950"
+      bodyStyle={height === undefined ? undefined : { height }}
+    >
+      <MediaOverviewBody kind={kind} mediaUrl={mediaUrl} />
+    </OverviewFace>
+  );
+}
+
 function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadFlowNode>) {
   const updateNode = useWorkflowStore((state) => state.updateNode);
+  useEffect(() => {
+    if (isStaleMedia(data.mediaUrl)) updateNode(id, staleMediaReset);
+  }, [id, data.mediaUrl, updateNode]);
+
+  const face = useOverviewFace();
+  if (face.overview) return <MediaUploadOverview id={id} data={data} selected={selected} />;
+  return (
+    <WholeFaceHoldContext value={face.hold}>
+      <MediaUploadWholeFace id={id} data={data} selected={selected} />
+    </WholeFaceHoldContext>
+  );
+}
+
+function MediaUploadWholeFace({ id, data, selected }: MediaUploadNodeProps) {
   const [fullscreen, setFullscreen] = useState(false);
 
-  const mediaUrl = typeof data.mediaUrl === "string" && data.mediaUrl !== "" ? data.mediaUrl : null;
+  const mediaUrl = mediaOf(data);
   const kind = mediaKindOf(data.outputType);
   const look = kindLooks[kind];
   const running = data.runState === "running";
   const title = typeof data.title === "string" ? data.title : "Media Upload";
-
-  useEffect(() => {
-    if (isStaleMedia(data.mediaUrl)) updateNode(id, staleMediaReset);
-  }, [id, data.mediaUrl, updateNode]);
 
   const { outputType, fileName, mimeType } = data;
   const startImport = useCallback(() => {
@@ -62,11 +132,13 @@ function MediaUploadNodeComponent({ id, data, selected }: NodeProps<MediaUploadF
   const FileUp = icons["file-up"];
   const Maximize = icons["maximize-2"];
   const hover = useHoverContent(selected);
+  const focus = useHoldWhileFocused();
 
   return (
     <div
       className={mergeClassNames(nodeHoverGroup, "stack-parts w-[17.5rem]")}
       onPointerEnter={hover.onPointerEnter}
+      {...focus}
     >
       {hover.held && (
         <div

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useHoldWholeFace } from "../nodes/overview/wholeFaceHold";
 import { stopAndRewind } from "./stopAndRewind";
 
 /**
@@ -7,6 +8,8 @@ import { stopAndRewind } from "./stopAndRewind";
  * so the state is cleared on every change of the source and on that event;
  * a source that goes away leaves the element playing the old one, so it is
  * stopped and rewound. Until there is a source, `toggle` does nothing.
+ * While it plays, the node's whole face is held: the overview drawn when
+ * the canvas is zoomed out has no player, and zooming out must not stop it.
  */
 export function useMediaPlayback<Element extends HTMLMediaElement>(src: string | null) {
   const ref = useRef<Element>(null);
@@ -22,6 +25,7 @@ export function useMediaPlayback<Element extends HTMLMediaElement>(src: string |
   useEffect(() => {
     if (src === null) stopAndRewind(ref.current);
   }, [src]);
+  useHoldWholeFace(playing);
 
   const events = useMemo(() => {
     const stopped = () => setPlaying(false);

@@ -2,6 +2,7 @@ import { ReactFlow, ReactFlowProvider, type NodeTypes } from "@xyflow/react";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { canvasNodeTypes } from "../editor/canvas/canvasNodeTypes";
+import { FaceDetailContext, type FaceDetail } from "../nodes/overview/faceDetail";
 import { useWorkflowStore } from "../editor/workflowStore";
 import type { WorkflowNode } from "../editor/types";
 
@@ -40,22 +41,27 @@ export async function findNodeTitles(title: string): Promise<HTMLElement[]> {
 /**
  * Shows the nodes; by default the pointer has been over each of them, so
  * that their hover-only parts (header, controls, hover buttons) are there.
+ * `detail` is the faces' detail, as the canvas gives it at its zoom;
+ * `setDetail` changes it, as a zoom across the switch does.
  */
 export function renderNodesOnGraph(
   nodes: WorkflowNode[],
   nodeTypes: NodeTypes = canvasNodeTypes,
-  { hovered = true }: { hovered?: boolean } = {},
+  { hovered = true, detail = "whole" }: { hovered?: boolean; detail?: FaceDetail } = {},
 ) {
   // jsdom measures nothing; nodes without a size would stay hidden.
   const sized = nodes.map((node) => ({ measured: { width: 280, height: 140 }, ...node }));
   useWorkflowStore.getState().loadWorkflow("test", "Test", sized, []);
-  const rendered = render(
-    <ReactFlowProvider>
-      <StoreGraph nodeTypes={nodeTypes} />
-    </ReactFlowProvider>,
+  const graph = (at: FaceDetail) => (
+    <FaceDetailContext value={at}>
+      <ReactFlowProvider>
+        <StoreGraph nodeTypes={nodeTypes} />
+      </ReactFlowProvider>
+    </FaceDetailContext>
   );
+  const rendered = render(graph(detail));
   if (hovered) hoverEveryNode();
-  return rendered;
+  return { ...rendered, setDetail: (at: FaceDetail) => rendered.rerender(graph(at)) };
 }
 
 /** One node of a type of its own that renders `content`. */

@@ -19,8 +19,9 @@ globalThis.DOMMatrixReadOnly ??= class {
   }
 } as unknown as typeof DOMMatrixReadOnly;
 window.scrollTo = () => {};
-// The graph canvas draws only the nodes in its view, which it sizes from
-// its pane's offset size: a window's worth, where jsdom lays out nothing.
+// The graph canvas sizes its view from its pane's offset size, and the
+// canvas draws only the nodes in and near it, from the size of the graph
+// canvas's element: a window's worth, where jsdom lays out nothing.
 for (const [name, size] of [
   ["offsetWidth", 1280],
   ["offsetHeight", 800],
@@ -28,7 +29,9 @@ for (const [name, size] of [
   Object.defineProperty(HTMLElement.prototype, name, {
     configurable: true,
     get(this: HTMLElement) {
-      return this.classList.contains("react-flow__renderer") ? size : 0;
+      const sized =
+        this.classList.contains("react-flow__renderer") || this.classList.contains("react-flow");
+      return sized ? size : 0;
     },
   });
 }

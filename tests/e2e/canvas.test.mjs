@@ -2,6 +2,8 @@
 // and deleted with real pointer and key presses; undo and redo; auto-save
 // into local storage, a restart, the project header, and the interface scale.
 import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync } from "node:fs";
+import path from "node:path";
 import { after, afterEach, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import {
@@ -14,6 +16,7 @@ import {
   plantProjects,
   readStoredJson,
   readStoredProjects,
+  repoRoot,
   runInQuietPage,
   waitForText,
   waitUntilGone,
@@ -898,7 +901,7 @@ async function storeEdgesOfEveryType(home, driver, name) {
     ["video_url", "video"],
     ["audio_url", "audio"],
   ];
-  // Selected from the start: every node has its whole face when it is fitted.
+  // Selected from the start: every node drawn whole shows its header and controls.
   record.nodes = record.nodes.map((node, i) => ({
     ...node,
     selected: true,
@@ -928,11 +931,6 @@ test("edges take their port type's colour, wider when selected; every fit leaves
   await waitForNodes(driver, 6);
   await waitForEdges(driver, 5);
   await assertFitted(driver, "the first view");
-  // Every face draws its parts at the sizes the canvas's fit counts on.
-  const reaches = await faceReaches(driver);
-  for (const [kind, reach] of Object.entries(reaches)) {
-    assert.deepEqual(reach, expectedReaches[kind], kind);
-  }
 
   const colours = {
     text: "rgb(59, 130, 246)",
@@ -979,14 +977,15 @@ test("edges take their port type's colour, wider when selected; every fit leaves
   );
   assert.deepEqual(misplaced, []);
 
-  // The page, the graph canvas and its minimap on the app's background; the dots as they were.
+  // The page, the graph canvas and its minimap on the app's background; the
+  // dots and the minimap's mask as they were.
   assert.deepEqual(
     await driver.executeScript(`
       const colour = (css, property) => getComputedStyle(document.querySelector(css))[property];
       return [colour("[data-testid='app-ready'] > *", "backgroundColor"), colour(".react-flow", "backgroundColor"),
               colour(".react-flow__background", "backgroundColor"), colour(".react-flow__minimap", "backgroundColor"),
-              colour(".react-flow__background-pattern", "fill")];`),
-    ["rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(63, 63, 70)"],
+              colour(".react-flow__background-pattern", "fill"), colour(".react-flow__minimap-mask", "fill")];`),
+    ["rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(9, 9, 11)", "rgb(63, 63, 70)", "rgba(0, 0, 0, 0.3)"],
   );
 
   // A zoom typed into the toolbar's field keeps the view's offsets; F and
@@ -1002,7 +1001,15 @@ test("edges take their port type's colour, wider when selected; every fit leaves
     assert.equal(await field.getAttribute("value"), percent);
     await driver.executeScript("document.activeElement.blur()");
   };
-  await typeZoom("60");
+  await typeZoom("50");
+  // Every face draws its parts at the sizes the canvas's fit counts on (at
+  // 50 %, where the faces are drawn whole: the first view of these nodes
+  // draws them from afar, with no header or controls).
+  const reaches = await faceReaches(driver);
+  assert.deepEqual(Object.keys(reaches).sort(), Object.keys(expectedReaches).sort());
+  for (const [kind, reach] of Object.entries(reaches)) {
+    assert.deepEqual(reach, expectedReaches[kind], kind);
+  }
   await press(driver, "f");
   await assertFitted(driver, "the F key");
   await typeZoom("150");
@@ -1287,4 +1294,131 @@ test("undo takes back the node added, not a real wheel step since, neither shown
   assert.deepEqual(record.nodes, []);
   assert.deepEqual(record.viewport, { x: wheeled.x, y: wheeled.y, zoom: wheeled.zoom });
   assert.ok(audio.kind === "AudioNode");
+});
+
+// Each node's box, its handles' boxes (in canvas units, from the node's
+// corner), its face's detail and its text, and each edge's ends, in canvas
+// coordinates, rounded to a tenth.
+function drawnGeometry(driver) {
+  return driver.executeScript(`
+    const zoom = Number(/scale\\(([\\d.]+)\\)/.exec(document.querySelector(".react-flow__viewport").style.transform)[1]);
+    const r = (v) => Math.round(v * 10) / 10;
+    const nodes = {};
+    for (const node of document.querySelectorAll(".react-flow__node")) {
+      const [x, y] = /translate\\(([-\\d.]+)px, ([-\\d.]+)px\\)/.exec(node.style.transform).slice(1).map(Number);
+      const frame = node.getBoundingClientRect();
+      const face = node.firstElementChild;
+      nodes[node.dataset.id] = {
+        box: [x, y, node.offsetWidth, node.offsetHeight],
+        handles: [...node.querySelectorAll(".react-flow__handle")].map((handle) => {
+          const h = handle.getBoundingClientRect();
+          return [handle.dataset.handleid ?? "out", r((h.left - frame.left) / zoom), r((h.top - frame.top) / zoom), r(h.width / zoom), r(h.height / zoom)];
+        }),
+        detail: face.dataset.face ?? "whole",
+        text: node.textContent.length,
+        ring: face.style.outlineColor !== "",
+      };
+    }
+    const edges = {};
+    for (const path of document.querySelectorAll("path.react-flow__edge-path[id]")) {
+      const a = path.getPointAtLength(0), b = path.getPointAtLength(path.getTotalLength());
+      edges[path.id] = [r(a.x), r(a.y), r(b.x), r(b.y)];
+    }
+    return { nodes, edges };`);
+}
+
+test("seen from afar the faces are drawn as an overview, with no text, in the same boxes, handles and edge ends as whole", async () => {
+  const { home, driver } = await start();
+  await createWorkflow(driver, "Afar");
+  for (const [count, key] of ["t", "i", "u", "v", "a", "t"].entries()) {
+    await press(driver, key);
+    await waitForNodes(driver, count + 1);
+  }
+  let record;
+  await driver.wait(async () => (record = await storedRecord(driver, "Afar"))?.nodes.length === 6, 10000);
+  // A picture for the image node's output and for the upload node.
+  const picture = (folder) => {
+    const file = path.join(home.documents, "Vellarion", folder, "afar.png");
+    mkdirSync(path.dirname(file), { recursive: true });
+    copyFileSync(path.join(repoRoot, "icons", "128x128.png"), file);
+    return file;
+  };
+  const output = picture("Outputs");
+  const upload = picture("Uploads");
+  const data = [
+    { text: "A text long enough for a few lines of the text area, seen from afar as lines.\nAnd one more." },
+    { lastOutputUrl: output, lastSavedPath: output, runState: "success", progress: 1 },
+    { outputType: "image", fileName: "afar.png", mimeType: "image/png", mediaUrl: upload, replicateUrl: upload, runState: "success", progress: 1 },
+    {},
+    {},
+    {},
+  ];
+  const target = record.nodes[5];
+  const ports = ["prompt", "image_url", "image_url", "video_url", "audio_url"];
+  const types = ["text", "image", "images", "video", "audio"];
+  record.nodes = record.nodes.map((node, i) => ({
+    ...node,
+    data: { ...node.data, ...data[i] },
+    selected: i === 5,
+    // All in the window from 60 % down.
+    position: i < 5 ? { x: (i % 3) * 360, y: Math.floor(i / 3) * 460 } : { x: 1200, y: 200 },
+  }));
+  record.edges = record.nodes.slice(0, 5).map((source, i) => ({
+    id: `e-${i}`,
+    source: source.id,
+    target: target.id,
+    sourceHandle: null,
+    targetHandle: `port:${ports[i]}`,
+    type: "output",
+    data: { portType: types[i] },
+  }));
+  await runInQuietPage(driver, "return true");
+  plantProjects(home, [record]);
+  await driver.get("vellarion://localhost/");
+  await (await waitForText(driver, "Afar")).click();
+  await waitForNodes(driver, 6);
+  await waitForEdges(driver, 5);
+
+  const field = await driver.findElement(By.css("input[aria-label='Zoom']"));
+  const zoomTo = async (percent) => {
+    await field.click();
+    await press(driver, "a", Key.CONTROL);
+    await driver.actions().sendKeys(String(percent), Key.ENTER).perform();
+    await waitUntilSettled(driver);
+    await driver.executeScript("document.activeElement.blur()");
+    // The picture of a face drawn anew has loaded.
+    await driver.wait(
+      () => driver.executeScript(`return [...document.querySelectorAll(".react-flow__node img")].every((img) => img.complete);`),
+      5000,
+    );
+    return drawnGeometry(driver);
+  };
+  const details = (geometry) => Object.values(geometry.nodes).map((node) => node.detail);
+  const shapes = (geometry) => ({
+    nodes: Object.fromEntries(Object.entries(geometry.nodes).map(([id, node]) => [id, [node.box, node.handles]])),
+    edges: geometry.edges,
+  });
+
+  const whole = await zoomTo(60);
+  assert.deepEqual(details(whole), Array(6).fill("whole"));
+  assert.ok(whole.nodes[record.nodes[0].id].text > 0, "the text node shows its text");
+  // Coming down, the faces stay whole until their text is 4 px high (a third).
+  assert.deepEqual(details(await zoomTo(40)), Array(6).fill("whole"));
+
+  const afar = await zoomTo(30);
+  assert.deepEqual(details(afar), Array(6).fill("overview"));
+  // Not a letter, and nothing moves: the boxes, the handles, the edges' ends.
+  assert.deepEqual(Object.values(afar.nodes).map((node) => node.text), Array(6).fill(0));
+  assert.deepEqual(shapes(afar), shapes(whole));
+  // The selection as a ring.
+  assert.deepEqual(
+    record.nodes.map((node) => afar.nodes[node.id].ring),
+    [false, false, false, false, false, true],
+  );
+
+  // Going up, whole again from 6 px (a half).
+  assert.deepEqual(details(await zoomTo(40)), Array(6).fill("overview"));
+  const again = await zoomTo(50);
+  assert.deepEqual(details(again), Array(6).fill("whole"));
+  assert.deepEqual(shapes(again), shapes(whole));
 });

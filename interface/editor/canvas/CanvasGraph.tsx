@@ -23,6 +23,7 @@ import { useSettingsStore } from "../../app/settingsStore";
 import { isModalLayerOpen } from "../../app/ui/modal-layer";
 import { effectiveUiScale } from "../../app/uiScale";
 import { modelConfigCacheVersion, subscribeModelConfigCache } from "../../models/modelConfigCache";
+import { FaceDetailContext } from "../../nodes/overview/faceDetail";
 import { useProjectStore } from "../projects/projectStore";
 import type { WorkflowEdge, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
@@ -34,6 +35,10 @@ import { libraryFitOptions, OpeningFit } from "./OpeningFit";
 import { OpeningMeasure } from "./OpeningMeasure";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
+import { useFacesDetail } from "./useFacesDetail";
+import { useStoredView } from "./useStoredView";
+import { createViewFeed } from "./viewFeed";
+import { useSizeFeedRef, ViewFeeder } from "./ViewFeeder";
 import { ViewMotionMarker } from "./ViewMotionMarker";
 import { WorkflowMinimap } from "./WorkflowMinimap";
 import { MAX_ZOOM, MIN_ZOOM } from "./zoomLimits";
@@ -78,9 +83,12 @@ function CanvasGraphComponent({
     () => makeCanvasNodes(nodes, configVersion),
     [makeCanvasNodes, nodes, configVersion],
   );
-  const drawn = useDrawnElements(canvasNodes, edges);
   // Only the first viewport is passed; later ones are set on the canvas directly.
   const initialViewport = useRef(useWorkflowStore.getState().viewport).current;
+  const [feed] = useState(() => createViewFeed(initialViewport));
+  const rootRef = useSizeFeedRef(feed, ref);
+  const detail = useFacesDetail(feed, scale);
+  const drawn = useDrawnElements(canvasNodes, edges, feed, detail);
 
   // The view is fitted to the nodes of the workflow the canvas opens with.
   // The graph canvas keeps a fit pending until it has nodes to fit, so when
@@ -94,68 +102,68 @@ function CanvasGraphComponent({
     if (openedEmpty) setFitOnOpen(false);
   }, [openedEmpty]);
 
-  const onMoveEnd = useCallback<OnMoveEnd>(
-    (event, viewport) => {
-      const { viewport: stored, setViewport } = useWorkflowStore.getState();
-      const moved =
-        stored.x !== viewport.x || stored.y !== viewport.y || stored.zoom !== viewport.zoom;
-      if (moved) setViewport({ x: viewport.x, y: viewport.y, zoom: viewport.zoom });
-      if (moved || event) markDirty();
-    },
-    [markDirty],
-  );
+  const onMoveEnd = useStoredView(markDirty);
 
   // Only the nodes and edges in and near the view are drawn: the rest are
   // handed over hidden, cost nothing while the view moves, and a workflow of
   // thousands opens as fast as its view. The graph canvas's own culling is
   // off: it goes through every node and edge at every frame of the view.
   // The nodes carry their handles, so that the graph canvas needs to draw
-  // none to know where its edges go.
+  // none to know where its edges go. Seen from afar, the faces are drawn
+  // as an overview (`FaceDetailContext`).
   return (
-    <ReactFlow<WorkflowNode, WorkflowEdge>
-      ref={ref}
-      nodes={drawn.nodes}
-      edges={drawn.edges}
-      nodeTypes={canvasNodeTypes}
-      edgeTypes={edgeTypes}
-      defaultEdgeOptions={defaultEdgeOptions}
-      onNodesChange={onNodesChange}
-      onEdgesChange={onEdgesChange}
-      onConnect={onConnect}
-      onConnectEnd={onConnectEnd}
-      onMoveEnd={onMoveEnd}
-      onBeforeDelete={onBeforeDelete}
-      onDragOver={onDragOver}
-      onDrop={onDrop}
-      proOptions={proOptions}
-      className="dark"
-      fitView={fitOnOpen}
-      fitViewOptions={libraryFitOptions}
-      defaultViewport={initialViewport}
-      minZoom={MIN_ZOOM}
-      maxZoom={MAX_ZOOM}
-      zoomOnScroll={false}
-      panOnScroll={false}
-      zoomOnPinch
-      zoomOnDoubleClick={false}
-      panOnDrag={panMode}
-      selectionOnDrag={!panMode}
-      selectionMode={SelectionMode.Partial}
-      deleteKeyCode={deleteKeys}
-      panActivationKeyCode={null}
-      zoomActivationKeyCode={null}
-      snapToGrid={false}
-      // A selected edge stays in the edges' layer, below the labels' one
-      // where its delete button is drawn (and below the nodes); raised, it
-      // took the press meant for the button.
-      elevateEdgesOnSelect={false}
-    >
-      <Background variant={BackgroundVariant.Dots} gap={24} size={2} color="#3f3f46" />
-      <WorkflowMinimap nodeColor={minimapNodeColor} maskColor="rgba(0,0,0,0.3)" />
-      <ViewMotionMarker />
-      <OpeningMeasure />
-      <OpeningFit />
-    </ReactFlow>
+    <FaceDetailContext value={detail}>
+      <ReactFlow<WorkflowNode, WorkflowEdge>
+        ref={rootRef}
+        nodes={drawn.nodes}
+        edges={drawn.edges}
+        nodeTypes={canvasNodeTypes}
+        edgeTypes={edgeTypes}
+        defaultEdgeOptions={defaultEdgeOptions}
+        onNodesChange={onNodesChange}
+        onEdgesChange={onEdgesChange}
+        onConnect={onConnect}
+        onConnectEnd={onConnectEnd}
+        onMoveEnd={onMoveEnd}
+        onBeforeDelete={onBeforeDelete}
+        onDragOver={onDragOver}
+        onDrop={onDrop}
+        proOptions={proOptions}
+        className="dark"
+        fitView={fitOnOpen}
+        fitViewOptions={libraryFitOptions}
+        defaultViewport={initialViewport}
+        minZoom={MIN_ZOOM}
+        maxZoom={MAX_ZOOM}
+        zoomOnScroll={false}
+        panOnScroll={false}
+        zoomOnPinch
+        zoomOnDoubleClick={false}
+        panOnDrag={panMode}
+        selectionOnDrag={!panMode}
+        selectionMode={SelectionMode.Partial}
+        deleteKeyCode={deleteKeys}
+        panActivationKeyCode={null}
+        zoomActivationKeyCode={null}
+        snapToGrid={false}
+        // A selected edge stays in the edges' layer, below the labels' one
+        // where its delete button is drawn (and below the nodes); raised, it
+        // took the press meant for the button.
+        elevateEdgesOnSelect={false}
+      >
+        <Background variant={BackgroundVariant.Dots} gap={24} size={2} color="#3f3f46" />
+        <WorkflowMinimap
+          nodes={canvasNodes}
+          feed={feed}
+          nodeColor={minimapNodeColor}
+          maskColor="rgba(0,0,0,0.3)"
+        />
+        <ViewFeeder feed={feed} />
+        <ViewMotionMarker feed={feed} />
+        <OpeningMeasure />
+        <OpeningFit />
+      </ReactFlow>
+    </FaceDetailContext>
   );
 }
 

@@ -1,5 +1,5 @@
-import { useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect } from "react";
+import { sameViewport, type ViewFeed } from "./viewFeed";
 
 /** Class on the document root while the canvas view pans or zooms. */
 export const VIEW_MOVING_CLASS = "canvas-view-moving";
@@ -11,13 +11,12 @@ export const VIEW_SETTLE_MS = 150;
  * pinch, toolbar, a stored viewport), so the stylesheet can leave out what
  * would have to be redrawn on every frame of the motion.
  */
-export function ViewMotionMarker() {
-  const { viewportStore } = useReactFlowStoreApi();
+export function ViewMotionMarker({ feed }: { feed: ViewFeed }) {
   useEffect(() => {
     const root = document.documentElement;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const unsubscribe = viewportStore.subscribe((state, previous) => {
-      if (state.transform === previous.transform) return;
+    const unsubscribe = feed.subscribe((view, previous) => {
+      if (sameViewport(view, previous)) return;
       root.classList.add(VIEW_MOVING_CLASS);
       clearTimeout(timer);
       timer = setTimeout(() => root.classList.remove(VIEW_MOVING_CLASS), VIEW_SETTLE_MS);
@@ -27,6 +26,6 @@ export function ViewMotionMarker() {
       clearTimeout(timer);
       root.classList.remove(VIEW_MOVING_CLASS);
     };
-  }, [viewportStore]);
+  }, [feed]);
   return null;
 }

@@ -6,6 +6,7 @@ import { setUnreadProjectReader, useUnreadProjects } from "../projects/unreadPro
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
+import { VIEW_STORED_AFTER_MS } from "./useStoredView";
 import { fakeBridge } from "../../testing/fakeBridge";
 import { namesWithoutTheirText } from "../../testing/namesWithoutTheirText";
 import { renderCanvasPage } from "../../testing/renderCanvasPage";
@@ -447,6 +448,77 @@ describe("the canvas page", () => {
     document.querySelector(".react-flow__viewport")!.append(scroller);
     expect(fireEvent.wheel(scroller, { deltaY: 40 })).toBe(true);
     expect(useWorkflowStore.getState().viewport).toMatchObject({ y: 0 });
+  });
+
+  // The time out that stores the view is a fake one, so that a busy machine
+  // cannot let it pass before the checks of what waits.
+  const shownView = () =>
+    document.querySelector<HTMLElement>(".react-flow__viewport")!.style.transform;
+  const storedView = () => useWorkflowStore.getState().viewport;
+  const wheelStep = async () => {
+    const before = shownView();
+    fireEvent.wheel(document.querySelector(".react-flow__pane")!, { deltaY: 10 });
+    for (let frame = 0; frame < 100 && shownView() === before; frame++) {
+      await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    }
+    expect(shownView()).not.toBe(before);
+    // The graph canvas reports the end of the change from a time out of no delay.
+    act(() => vi.advanceTimersByTime(0));
+  };
+
+  test("the wheel's view is stored once the wheel stops, or when the page is hidden", async () => {
+    renderCanvasPage();
+    await findNodeTitles("First image");
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      await wheelStep();
+      act(() => vi.advanceTimersByTime(VIEW_STORED_AFTER_MS - 1));
+      await wheelStep();
+      // Shown at once and marked unsaved, stored only once the steps stop.
+      expect(screen.getByText("Unsaved")).toBeTruthy();
+      act(() => vi.advanceTimersByTime(VIEW_STORED_AFTER_MS - 1));
+      expect(storedView()).toMatchObject({ y: 0 });
+      act(() => vi.advanceTimersByTime(1));
+      expect(storedView()).toMatchObject({ y: -20 });
+
+      // A view still waiting is stored as the page goes, by the save it makes.
+      await wheelStep();
+      expect(storedView()).toMatchObject({ y: -20 });
+      act(() => void window.dispatchEvent(new Event("pagehide")));
+      expect(storedView()).toMatchObject({ y: -30 });
+      const saved = useProjectStore.getState().projects.find((p) => p.id === "p1");
+      expect(saved?.viewport).toMatchObject({ y: -30 });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  test("a wheel's view not stored yet is saved with its workflow at a switch, and never reaches the next", async () => {
+    const otherView = { x: 7, y: 8, zoom: 0.5 };
+    useProjectStore.setState({
+      projects: [
+        project("p1", "Plan", [imageNode]),
+        { ...project("p2", "Other", []), viewport: otherView },
+      ],
+    });
+    renderCanvasPage();
+    await findNodeTitles("First image");
+    await userEvent.setup().click(screen.getByLabelText("Project menu"));
+    const other = await screen.findByText("Other");
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      await wheelStep();
+      expect(storedView()).toMatchObject({ y: 0 });
+      fireEvent.click(other);
+      const saved = useProjectStore.getState().projects.find((p) => p.id === "p1");
+      expect(saved?.viewport).toMatchObject({ y: -10 });
+      act(() => vi.advanceTimersByTime(VIEW_STORED_AFTER_MS));
+    } finally {
+      vi.useRealTimers();
+    }
+    await waitFor(() => expect(shownView()).toMatch(/^translate\(7px, ?8px\) scale\(0\.5\)$/));
+    expect(useWorkflowStore.getState().id).toBe("p2");
+    expect(storedView()).toEqual(otherView);
   });
 
   test("the zoom field shows the zoom of the workflow opened, and of one switched to", async () => {

@@ -69,9 +69,35 @@ describe("the minimap", () => {
       fireEvent.wheel(pane, { deltaY: 10 });
       await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
     }
-    expect(useWorkflowStore.getState().viewport.y).toBe(-30);
+    await waitFor(() => expect(useWorkflowStore.getState().viewport.y).toBe(-30));
     expect(mask()).not.toBe(before);
     expect(painted.paints).toBe(paints);
+  });
+
+  test("a pan of a view wider than the nodes moves the mask and the canvas, and paints nothing again", async () => {
+    const pane = document.querySelector(".react-flow__pane")!;
+    const step = async (init: { deltaY: number; ctrlKey?: boolean }) => {
+      fireEvent.wheel(pane, init);
+      await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    };
+    // Zoomed out until the view (the window at the smallest zoom) holds all the nodes and more.
+    const shownZoom = () =>
+      Number(
+        /scale\(([\d.]+)\)/.exec(
+          document.querySelector<HTMLElement>(".react-flow__viewport")!.style.transform,
+        )![1],
+      );
+    while (shownZoom() > 0.1) await step({ deltaY: 100, ctrlKey: true });
+    const paints = painted.paints;
+    const canvas = document.querySelector<HTMLCanvasElement>(".react-flow__minimap canvas")!;
+    const mask = () => document.querySelector(".react-flow__minimap-mask")!.getAttribute("d");
+    const before = { mask: mask(), transform: canvas.style.transform };
+    for (let count = 0; count < 3; count++) await step({ deltaY: 20 });
+    expect(mask()).not.toBe(before.mask);
+    // The frame grew with the view: the nodes are shown smaller, not painted again.
+    expect(canvas.style.transform).not.toBe(before.transform);
+    expect(painted.paints).toBe(paints);
+    expect(canvas.style.transform).toMatch(/^matrix\(0\.\d+, 0, 0, 0\.\d+, /);
   });
 
   test("a node moved paints it again", async () => {

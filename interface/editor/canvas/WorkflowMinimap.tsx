@@ -1,6 +1,6 @@
-import { Panel, useReactFlowStoreApi, type InternalNode } from "@xyflow/react";
-import { memo, useEffect, useRef, type CSSProperties } from "react";
-import type { WorkflowNode } from "../types";
+import { Panel } from "@xyflow/react";
+import { memo, useEffect, useRef } from "react";
+import type { CanvasNode } from "./canvasNodes";
 import {
   MINIMAP_HEIGHT,
   MINIMAP_WIDTH,
@@ -10,30 +10,42 @@ import {
   sameBox,
   type MinimapNode,
 } from "./minimapGeometry";
-import { viewBox, type Box } from "./viewGeometry";
 import { canvasChrome } from "../chrome/canvasChrome";
+import { viewedBox, type ViewFeed } from "./viewFeed";
+import type { Box } from "./viewGeometry";
 
 const NODE_CORNER_RADIUS = 5;
 
 export type WorkflowMinimapProps = {
+  /** Every node of the workflow, those not drawn on the canvas too. */
+  nodes: readonly CanvasNode[];
+  /** The canvas's view, whose part the minimap leaves unmasked. */
+  feed: ViewFeed;
   nodeColor: (node: { type?: string }) => string;
   maskColor: string;
 };
 
-function minimapNodes(
-  lookup: Iterable<InternalNode<WorkflowNode>>,
-  color: WorkflowMinimapProps["nodeColor"],
-) {
+function minimapNodes(nodes: readonly CanvasNode[], color: WorkflowMinimapProps["nodeColor"]) {
   const boxes: MinimapNode[] = [];
-  // Every node, those not drawn (handed to the graph canvas hidden) too.
-  for (const node of lookup) {
+  for (const node of nodes) {
     const width = node.measured?.width ?? node.width ?? node.initialWidth;
     const height = node.measured?.height ?? node.height ?? node.initialHeight;
     if (width === undefined || height === undefined) continue;
-    const { x, y } = node.internals.positionAbsolute;
+    // The workflow's nodes have no parents: a position is where the node is.
+    const { x, y } = node.position;
     boxes.push({ x, y, width, height, color: color(node) });
   }
   return boxes;
+}
+
+/** Where a frame puts the canvas's points: minimap px a canvas unit, and its left and top offsets. */
+function placement(frame: Box): { scale: number; left: number; top: number } {
+  const scale = Math.min(MINIMAP_WIDTH / frame.width, MINIMAP_HEIGHT / frame.height);
+  return {
+    scale,
+    left: (MINIMAP_WIDTH - frame.width * scale) / 2 - frame.x * scale,
+    top: (MINIMAP_HEIGHT - frame.height * scale) / 2 - frame.y * scale,
+  };
 }
 
 /** Paints the nodes onto the minimap's canvas, the frame fitted into it as an SVG view box would be. */
@@ -42,16 +54,14 @@ function paint(canvas: HTMLCanvasElement, nodes: readonly MinimapNode[], frame: 
   // through GL costs the software renderer far more than its few fills.
   const context = canvas.getContext("2d", { willReadFrequently: true });
   if (!context) return;
-  const ratio = window.devicePixelRatio || 1;
+  const ratio = LARGEST_SHOWN_SCALE * (window.devicePixelRatio || 1);
   const pixelWidth = Math.round(MINIMAP_WIDTH * ratio);
   const pixelHeight = Math.round(MINIMAP_HEIGHT * ratio);
   if (canvas.width !== pixelWidth) canvas.width = pixelWidth;
   if (canvas.height !== pixelHeight) canvas.height = pixelHeight;
   context.setTransform(1, 0, 0, 1, 0, 0);
   context.clearRect(0, 0, pixelWidth, pixelHeight);
-  const scale = Math.min(MINIMAP_WIDTH / frame.width, MINIMAP_HEIGHT / frame.height);
-  const left = (MINIMAP_WIDTH - frame.width * scale) / 2 - frame.x * scale;
-  const top = (MINIMAP_HEIGHT - frame.height * scale) / 2 - frame.y * scale;
+  const { scale, left, top } = placement(frame);
   context.setTransform(ratio * scale, 0, 0, ratio * scale, ratio * left, ratio * top);
   // One path a colour: a few fills however many nodes there are.
   const paths = new Map<string, Path2D>();
@@ -68,68 +78,95 @@ function paint(canvas: HTMLCanvasElement, nodes: readonly MinimapNode[], frame: 
 }
 
 /**
+ * The canvas painted at `painted` shown at `frame`: how much it is scaled
+ * (below 1, shrunk) and the CSS transform that does it.
+ */
+function shownAt(painted: Box, frame: Box): { scale: number; transform: string } {
+  const from = placement(painted);
+  const to = placement(frame);
+  const scale = to.scale / from.scale;
+  const x = to.left - from.left * scale;
+  const y = to.top - from.top * scale;
+  return { scale, transform: `matrix(${scale}, 0, 0, ${scale}, ${x}, ${y})` };
+}
+
+/**
+ * How far the painted canvas may be grown or shrunk before it is painted
+ * again at the frame shown; it is painted at twice the screen's pixels, so
+ * that grown as far it is as sharp as the screen.
+ */
+const LARGEST_SHOWN_SCALE = 2;
+
+/**
  * The overview in the canvas's bottom right corner: every node as a box in
  * its kind's colour, and the view's part unmasked. The nodes are painted
- * onto a canvas when they change or the overview's frame does, and the mask
- * is an SVG path moved with the view, so that a pan or zoom costs the same
- * however many nodes the workflow holds (an SVG box a node is repainted
- * whole at every frame of the view's motion). Read from the graph canvas's
- * stores outside of rendering: nothing renders while the view moves.
+ * onto a canvas when they change, and the mask is an SVG path moved with
+ * the view, so that a pan or zoom costs the same however many nodes the
+ * workflow holds (an SVG box a node is repainted whole at every frame of
+ * the view's motion). While the view reaches out of the nodes, the frame
+ * changes with it at every frame: the canvas is then scaled into place by
+ * a transform, and painted again, at the frame shown, only once it would
+ * be scaled by more than twice or less than half. The view is followed outside of
+ * rendering: nothing renders while the view moves.
  */
-function WorkflowMinimapComponent({ nodeColor, maskColor }: WorkflowMinimapProps) {
-  const { nodesStore, viewportStore } = useReactFlowStoreApi<WorkflowNode>();
+function WorkflowMinimapComponent({ nodes, feed, nodeColor, maskColor }: WorkflowMinimapProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const svgRef = useRef<SVGSVGElement>(null);
   const maskRef = useRef<SVGPathElement>(null);
 
   useEffect(() => {
-    let drawnNodes: WorkflowNode[] | null = null;
-    let nodes: MinimapNode[] = [];
-    let nodesBounds: Box | null = null;
-    let drawnFrame: Box | null = null;
+    const boxes = minimapNodes(nodes, nodeColor);
+    const nodesBounds = boundsOf(boxes);
+    let shownFrame: Box | null = null;
+    let paintedFrame: Box | null = null;
+    let shownTransform = "";
     let drawnMask = "";
     const update = () => {
-      const { nodes: userNodes, nodeLookup } = nodesStore.getState();
-      const nodesChanged = userNodes !== drawnNodes;
-      if (nodesChanged) {
-        drawnNodes = userNodes;
-        nodes = minimapNodes(nodeLookup.values(), nodeColor);
-        nodesBounds = boundsOf(nodes);
-      }
-      const { transform, width, height } = viewportStore.getState();
-      const view = viewBox(transform, width, height);
+      const view = viewedBox(feed.get());
       const frame = minimapFrame(nodesBounds, view);
-      const frameChanged = drawnFrame === null || !sameBox(frame, drawnFrame);
-      if (frameChanged && svgRef.current) {
-        svgRef.current.setAttribute(
+      const canvas = canvasRef.current;
+      if (canvas && (shownFrame === null || !sameBox(frame, shownFrame))) {
+        svgRef.current?.setAttribute(
           "viewBox",
           `${frame.x} ${frame.y} ${frame.width} ${frame.height}`,
         );
+        // The nodes are painted when they change (this effect runs anew)
+        // or when the canvas would be scaled too far.
+        let shown = paintedFrame ? shownAt(paintedFrame, frame) : null;
+        if (!shown || shown.scale < 1 / LARGEST_SHOWN_SCALE || shown.scale > LARGEST_SHOWN_SCALE) {
+          paint(canvas, boxes, frame);
+          paintedFrame = frame;
+          shown = shownAt(frame, frame);
+        }
+        if (shown.transform !== shownTransform) canvas.style.transform = shown.transform;
+        shownTransform = shown.transform;
+        shownFrame = frame;
       }
-      if ((nodesChanged || frameChanged) && canvasRef.current)
-        paint(canvasRef.current, nodes, frame);
-      drawnFrame = frame;
       const mask = maskPath(frame, view);
       if (mask !== drawnMask && maskRef.current) maskRef.current.setAttribute("d", mask);
       drawnMask = mask;
     };
-    const stops = [nodesStore.subscribe(update), viewportStore.subscribe(update)];
     update();
-    return () => stops.forEach((stop) => stop());
-  }, [nodesStore, viewportStore, nodeColor]);
+    return feed.subscribe(update);
+  }, [nodes, feed, nodeColor]);
 
   return (
     <Panel
       position="bottom-right"
       className="react-flow__minimap"
-      style={
-        { margin: "1rem", "--xy-minimap-mask-background-color-props": maskColor } as CSSProperties
-      }
+      style={{ margin: "1rem" }}
       data-testid="rf__minimap"
       {...canvasChrome}
     >
-      <div className="stack-parts" style={{ width: MINIMAP_WIDTH, height: MINIMAP_HEIGHT }}>
-        <canvas ref={canvasRef} style={{ width: MINIMAP_WIDTH, height: MINIMAP_HEIGHT }} />
+      <div
+        className="stack-parts overflow-hidden"
+        style={{ width: MINIMAP_WIDTH, height: MINIMAP_HEIGHT }}
+      >
+        <canvas
+          ref={canvasRef}
+          className="origin-top-left"
+          style={{ width: MINIMAP_WIDTH, height: MINIMAP_HEIGHT }}
+        />
         <svg
           ref={svgRef}
           width={MINIMAP_WIDTH}
@@ -141,6 +178,8 @@ function WorkflowMinimapComponent({ nodeColor, maskColor }: WorkflowMinimapProps
           <path
             ref={maskRef}
             className="react-flow__minimap-mask"
+            // Set here, over the graph library's style sheet.
+            style={{ fill: maskColor }}
             fillRule="evenodd"
             pointerEvents="none"
           />

@@ -32,6 +32,13 @@ const REDRAW_STEP_SHARE = 0.1;
 export const DRAWN_AHEAD_PER_PASS = 12;
 
 /**
+ * The same for faces drawn as an overview, a few times cheaper to build:
+ * with thousands of nodes each pass goes through all of them, so fewer
+ * passes draw the margin sooner.
+ */
+export const OVERVIEW_DRAWN_AHEAD_PER_PASS = 48;
+
+/**
  * The nodes and edges as the graph canvas gets them: every one of the
  * workflow, those not drawn marked hidden (an edge is drawn between hidden
  * nodes as well). Hidden ones stay in the graph canvas's lists, so that a

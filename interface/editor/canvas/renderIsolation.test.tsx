@@ -130,7 +130,8 @@ describe("one node's change re-renders that node only", () => {
       fireEvent.wheel(pane, { deltaY: 10 });
       await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
     }
-    expect(store().viewport).toMatchObject({ x: 0, y: -50, zoom: 1 });
+    // Stored once the steps stop.
+    await waitFor(() => expect(store().viewport).toMatchObject({ x: 0, y: -50, zoom: 1 }));
     expect([...renders.keys()]).toEqual([]);
     expect(upstreamReads.count).toBe(0);
   });
@@ -152,7 +153,7 @@ describe("one node's change re-renders that node only", () => {
       fireEvent.wheel(pane, { deltaY: 10 });
       await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
     }
-    expect(store().viewport.y).toBe(-50);
+    await waitFor(() => expect(store().viewport.y).toBe(-50));
     expect(reads.count).toBe(0);
   });
 

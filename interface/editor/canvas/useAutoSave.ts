@@ -5,6 +5,7 @@ import { whenProjectStored } from "../projects/projectStorage";
 import { useProjectStore } from "../projects/projectStore";
 import { useWorkflowStore } from "../workflowStore";
 import { projectRecordToSave } from "./projectRecordToSave";
+import { storeWaitingView } from "./useStoredView";
 
 const AUTO_SAVE_DELAY_MS = 600;
 
@@ -67,6 +68,8 @@ export function useAutoSave(): AutoSave {
 
   const saveNow = useCallback(
     ({ createRecord = false }: { createRecord?: boolean } = {}) => {
+      // The view the canvas shows, if it still holds it back.
+      storeWaitingView();
       clearTimer();
       const record = openRecord();
       if (!record && !createRecord) return false;

@@ -13,8 +13,9 @@ import { viewportAfterWheel } from "./wheelMap";
  * The steps that arrive between two frames are applied together at the
  * next one: a wheel or touchpad sends several a frame when the page is
  * busy, and each view applied on its own would update the canvas, its
- * minimap and background, and the stored workflow once more for a frame
- * that shows only the last.
+ * minimap and background once more for a frame that shows only the last.
+ * The workflow stores the view the canvas shows once the steps stop
+ * (`useStoredView`).
  */
 export function useCanvasWheel(
   rootRef: RefObject<HTMLElement | null>,
@@ -33,7 +34,6 @@ export function useCanvasWheel(
       pending = null;
       if (!next) return;
       void setViewport(next);
-      useWorkflowStore.getState().setViewport(next);
       markDirty();
     };
     const onWheel = (event: WheelEvent) => {

@@ -6,6 +6,11 @@ import { useVoiceLibraryStore } from "../../gallery/voiceLibraryStore";
 import type { ModelRef } from "../../models/modelRef";
 import { EmptyPreview, SavedMark, textOrNull } from "../generation/bodyParts";
 import { GenerationNode } from "../generation/GenerationNode";
+import {
+  audioBodyNeedsMeasure,
+  AudioOverviewBody,
+  useMeasuredHeight,
+} from "../overview/overviewBodies";
 import { sameNodeProps } from "../sameNodeProps";
 import { AudioPlayer } from "./AudioPlayer";
 import { audioNodeProfile } from "./audioNodeProfile";
@@ -42,6 +47,13 @@ function AudioBody({ id, data, model }: { id: string; data: AudioNodeData; model
   );
 }
 
+/** The overview's body: the voice line's height is the measured one, when the node was measured. */
+function AudioOverview({ id, data, model }: { id: string; data: AudioNodeData; model: ModelRef }) {
+  const voiceLine = isVoiceCloneRef(model) && textOrNull(data.voiceId) !== null;
+  const height = useMeasuredHeight(id, audioBodyNeedsMeasure(data, voiceLine));
+  return <AudioOverviewBody data={data} height={height} />;
+}
+
 function AudioNodeComponent({ id, data, selected }: NodeProps<AudioFlowNode>) {
   // The saved-voice lookups read the library; load it once.
   useEffect(() => {
@@ -56,6 +68,7 @@ function AudioNodeComponent({ id, data, selected }: NodeProps<AudioFlowNode>) {
       selected={selected}
       profile={audioNodeProfile}
       renderBody={({ model }) => <AudioBody id={id} data={data} model={model} />}
+      renderOverviewBody={({ model }) => <AudioOverview id={id} data={data} model={model} />}
     />
   );
 }

@@ -13,6 +13,7 @@ export const audioNodeProfile: GenerationNodeProfile = {
     handleRing: "border-orange-500",
     progressFill: "bg-orange-500",
     editPromptFocus: "focus-visible:outline-orange-500",
+    accent: "var(--color-orange-500)",
   },
   promptArea: "prompt-port",
   errorLine: "one-line",

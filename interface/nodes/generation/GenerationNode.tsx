@@ -6,6 +6,12 @@ import type { ModelRef } from "../../models/modelRef";
 import { InputPortHandles } from "../InputPortHandles";
 import { HoverContentContext, nodeHoverGroup, useHoverContent } from "../nodeHover";
 import { OutputPortHandle } from "../OutputPortHandle";
+import { OverviewFace } from "../overview/OverviewFace";
+import {
+  useHoldWhileFocused,
+  useOverviewFace,
+  WholeFaceHoldContext,
+} from "../overview/wholeFaceHold";
 import type { UpstreamPreview } from "./collectUpstreamInputs";
 import { ErrorLine } from "./ErrorLine";
 import type { GenerationNodeProfile } from "./generationLook";
@@ -14,7 +20,7 @@ import { ProgressBar } from "./ProgressBar";
 import { PromptArea } from "./PromptArea";
 import { RunButton } from "./RunButton";
 import { stopPointerDown } from "./stopPointerDown";
-import { useGenerationNode } from "./useGenerationNode";
+import { useGenerationNode, useNodeModel } from "./useGenerationNode";
 
 /** What a kind's body is given to draw. */
 export type GenerationBodyContext = {
@@ -24,6 +30,9 @@ export type GenerationBodyContext = {
   previews: readonly UpstreamPreview[];
 };
 
+/** What a kind's overview body is given to draw. */
+export type GenerationOverviewContext = Omit<GenerationBodyContext, "previews">;
+
 export type GenerationNodeProps = {
   id: string;
   data: GenerationNodeData;
@@ -31,8 +40,15 @@ export type GenerationNodeProps = {
   profile: GenerationNodeProfile;
   /** The kind's body: preview, player or text, drawn inside the bordered box. */
   renderBody: (context: GenerationBodyContext) => ReactNode;
+  /**
+   * The kind's body in the overview face: what gives the body the size the
+   * whole face's has, and the output, with neither text nor controls.
+   */
+  renderOverviewBody: (context: GenerationOverviewContext) => ReactNode;
   /** Classes of the body box (a checkerboard, a fixed height). */
   bodyClassName?: string;
+  /** Classes of the overview's body box that give it the whole body's size. */
+  overviewBodyClassName?: string;
   /** Replaces the model's label at the header's right (the text node's mode switch). */
   headerAccessory?: ReactNode;
   /** The controls panel (prompt, model, run, error); absent in the text node's input mode. */
@@ -69,11 +85,54 @@ function bodyBorder(
 }
 
 /**
+ * A generator node: its whole face, or, while the canvas is seen from afar,
+ * its overview face (unless a part of its whole face holds it).
+ */
+export function GenerationNode(props: GenerationNodeProps) {
+  const face = useOverviewFace();
+  if (face.overview) return <GenerationOverview {...props} />;
+  return (
+    <WholeFaceHoldContext value={face.hold}>
+      <GenerationWholeFace {...props} />
+    </WholeFaceHoldContext>
+  );
+}
+
+function GenerationOverview({
+  id,
+  data,
+  selected,
+  profile,
+  renderOverviewBody,
+  overviewBodyClassName,
+  disabledKeys,
+}: GenerationNodeProps) {
+  const { model, config, preset, ports } = useNodeModel(id, data, profile.rules.nodeKind);
+  const { look } = profile;
+  return (
+    <OverviewFace
+      accent={look.accent}
+      accentBorder={look.accentBorder}
+      runningBorder={look.runningBorder}
+      progressFill={look.progressFill}
+      ports={ports}
+      disabledKeys={disabledKeys}
+      selected={selected}
+      runState={data.runState}
+      progress={data.progress}
+      bodyClassName={mergeClassNames("bg-surface-node", overviewBodyClassName)}
+    >
+      {renderOverviewBody({ model, config, preset })}
+    </OverviewFace>
+  );
+}
+
+/**
  * The face every generator node shares: header, body box with progress and
  * state border, controls panel (prompt, model menu, run button, error
  * line), and the input and output handles. Each kind brings its body.
  */
-export function GenerationNode({
+function GenerationWholeFace({
   id,
   data,
   selected,
@@ -91,11 +150,13 @@ export function GenerationNode({
   const errorMessage = typeof data.errorMessage === "string" ? data.errorMessage : "";
   const promptShown = profile.promptArea === "always" || node.hasPromptPort;
   const hover = useHoverContent(selected);
+  const focus = useHoldWhileFocused();
 
   return (
     <div
       className={mergeClassNames(nodeHoverGroup, "stack-parts w-[17.5rem]")}
       onPointerEnter={hover.onPointerEnter}
+      {...focus}
     >
       {/* Keeps the node hovered while the pointer crosses to its floating panels. */}
       <div aria-hidden className="-m-6" />

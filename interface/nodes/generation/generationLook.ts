@@ -17,6 +17,8 @@ export type GenerationLook = {
   progressFill: string;
   /** The "Edit Prompt" text area's outline while focused. */
   editPromptFocus: string;
+  /** The kind's colour as a CSS colour: the overview face's band, selection ring and output handle. */
+  accent: string;
 };
 
 /**

@@ -3,6 +3,7 @@ import { memo } from "react";
 import type { ImageFlowNode } from "../../editor/types";
 import { copyImageToClipboard, ImageLightbox } from "../../gallery";
 import { GenerationNode } from "../generation/GenerationNode";
+import { ImageOverviewBody, previewBackground } from "../overview/overviewBodies";
 import { sameNodeProps } from "../sameNodeProps";
 import { imageNodeProfile } from "./imageNodeProfile";
 import { ImagePreview } from "./ImagePreview";
@@ -27,6 +28,8 @@ function ImageNodeComponent({ id, data, selected }: NodeProps<ImageFlowNode>) {
           FullscreenViewer={ImageLightbox}
         />
       )}
+      renderOverviewBody={({ preset }) => <ImageOverviewBody data={data} preset={preset} />}
+      overviewBodyClassName={previewBackground}
     />
   );
 }

@@ -13,6 +13,7 @@ export const imageNodeProfile: GenerationNodeProfile = {
     handleRing: "border-violet-500",
     progressFill: "bg-primary",
     editPromptFocus: "focus-visible:outline-violet-500",
+    accent: "var(--color-violet-500)",
   },
   promptArea: "prompt-port",
   errorLine: "one-line",

@@ -6,6 +6,7 @@ import { stopNodeRun } from "../../editor/projects/runWrites";
 import { useWorkflowStore } from "../../editor/workflowStore";
 import { textOrNull } from "../generation/bodyParts";
 import { GenerationNode } from "../generation/GenerationNode";
+import { TextOverviewBody } from "../overview/overviewBodies";
 import { sameNodeProps } from "../sameNodeProps";
 import { ModeToggle } from "./ModeToggle";
 import { connectedRouterKeys, disabledRouterKeys } from "./routerMediaHandles";
@@ -45,6 +46,7 @@ function TextNodeComponent({ id, data, selected }: NodeProps<TextFlowNode>) {
       selected={selected}
       profile={textNodeProfile}
       bodyClassName="nodrag nopan h-80"
+      overviewBodyClassName="h-80"
       headerAccessory={<ModeToggle textInputMode={textInputMode} onToggle={toggle} />}
       showControls={!textInputMode}
       disabledKeys={disabledKeys}
@@ -58,6 +60,7 @@ function TextNodeComponent({ id, data, selected }: NodeProps<TextFlowNode>) {
           previews={previews}
         />
       )}
+      renderOverviewBody={() => <TextOverviewBody data={data} />}
     />
   );
 }

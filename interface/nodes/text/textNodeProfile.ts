@@ -13,6 +13,7 @@ export const textNodeProfile: GenerationNodeProfile = {
     handleRing: "border-blue-500",
     progressFill: "bg-primary",
     editPromptFocus: "focus-visible:outline-violet-500",
+    accent: "var(--color-blue-500)",
   },
   promptArea: "always",
   errorLine: "wrap",

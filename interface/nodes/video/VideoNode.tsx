@@ -2,6 +2,7 @@ import type { NodeProps } from "@xyflow/react";
 import { memo } from "react";
 import type { VideoFlowNode } from "../../editor/types";
 import { GenerationNode } from "../generation/GenerationNode";
+import { previewBackground, VideoOverviewBody, videoPlayable } from "../overview/overviewBodies";
 import { sameNodeProps } from "../sameNodeProps";
 import { videoNodeProfile } from "./videoNodeProfile";
 import { VideoPreview } from "./VideoPreview";
@@ -16,6 +17,8 @@ function VideoNodeComponent({ id, data, selected }: NodeProps<VideoFlowNode>) {
       renderBody={({ preset, previews }) => (
         <VideoPreview data={data} preset={preset} previews={previews} />
       )}
+      renderOverviewBody={({ preset }) => <VideoOverviewBody data={data} preset={preset} />}
+      overviewBodyClassName={videoPlayable(data) ? "bg-black" : previewBackground}
     />
   );
 }

@@ -13,6 +13,7 @@ export const videoNodeProfile: GenerationNodeProfile = {
     handleRing: "border-emerald-500",
     progressFill: "bg-primary",
     editPromptFocus: "focus-visible:outline-emerald-500",
+    accent: "var(--color-emerald-500)",
   },
   promptArea: "always",
   errorLine: "wrap",
