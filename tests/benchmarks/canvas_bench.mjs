@@ -22,10 +22,17 @@
 // ratios to the floor's. BENCH_STYLE adds a style sheet to the app's page
 // before the workflow opens, to find what the frames cost by hiding parts of
 // the page (the app is unchanged).
+//
+// BENCH_WORKFLOW=texts opens, in place of the five kinds with their default
+// data, a workflow of text nodes holding their texts and image nodes
+// holding their output pictures (files in the run's Documents folder), in
+// turn, each with a prompt: the kinds as a workflow that has been run
+// holds them.
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { deflateSync } from "node:zlib";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { centreOf, dragBetween, launchApp, makeHome, plantProjects } from "../e2e/harness.mjs";
 import { buildBareWebview } from "./bareWebview.mjs";
 import { floorSceneScript, launchBareWindow } from "./canvas_floor.mjs";
@@ -41,10 +48,15 @@ const binary = process.env.VELLARION_BINARY ?? path.join(root, "build/src/vellar
 const verbose = Boolean(process.env.BENCH_VERBOSE);
 
 const NODE_COUNT = Number(process.env.BENCH_NODES ?? 300);
+const WORKFLOW = process.env.BENCH_WORKFLOW ?? "kinds";
+if (!["kinds", "texts"].includes(WORKFLOW)) throw new Error(`BENCH_WORKFLOW: "kinds" or "texts", not ${WORKFLOW}`);
 const EDGE_COUNT = Math.round((NODE_COUNT * 4) / 3);
 const COLUMNS = 20;
-const SPACING_X = 320;
-const SPACING_Y = 260;
+// The texts workflow's nodes are further apart: its text nodes (320 px) and
+// image nodes with their pictures are taller than the kinds' default faces,
+// and free background is left between them (the drag starts on it).
+const SPACING_X = WORKFLOW === "texts" ? 360 : 320;
+const SPACING_Y = WORKFLOW === "texts" ? 400 : 260;
 const PROJECT_NAME = "Canvas benchmark";
 // WebKit's animation frames follow a 60 Hz clock under Xvfb.
 const FRAME_MS = 1000 / 60;
@@ -59,23 +71,99 @@ async function interfaceModule(file) {
   return module;
 }
 
-// Nodes on a grid, the five kinds in turn; edges from each node into a free
-// input port of its right, lower or lower-right neighbour (a port of the
-// source's output type when the target has one), as many as EDGE_COUNT.
+// The texts workflow's contents: prompts, a model's answers of a few
+// paragraphs, and output pictures (PNG files of 512 x 512, written into the
+// run's outputs folder; the stored nodes name them through OUTPUTS_TOKEN).
+const PICTURES = 4;
+const OUTPUTS_TOKEN = "@outputs@";
+const SENTENCES = [
+  "The harbour wakes slowly, gulls circling over the fishing boats as the first light touches the water.",
+  "A narrow street climbs between white houses, their shutters painted in faded blues and greens.",
+  "Market stalls fill the square with oranges, lemons and baskets of dried herbs from the hills.",
+  "In the distance a ferry leaves for the islands, its wake a long silver line on the calm sea.",
+  "By noon the heat settles over the town and the cafés pull their awnings down over the tables.",
+  "Evening brings music from the terraces, and the lighthouse begins its slow turn across the bay.",
+];
+function answerText(i) {
+  const paragraph = (k) => SENTENCES.map((_, j) => SENTENCES[(i + j + k) % SENTENCES.length]).join(" ");
+  return `${paragraph(0)}\n\n${paragraph(2)}\n\n${paragraph(4)}`;
+}
+function contentData(kind, i, data) {
+  const prompt = `Scene ${i}: ${SENTENCES[i % SENTENCES.length]}`;
+  if (kind === "TextNode") return { ...data, inputs: { ...data.inputs, prompt }, text: answerText(i), runState: "success", progress: 1 };
+  const picture = `${OUTPUTS_TOKEN}/picture-${i % PICTURES}.png`;
+  return { ...data, inputs: { ...data.inputs, prompt }, lastOutputUrl: picture, lastSavedPath: picture, runState: "success", progress: 1 };
+}
+
+// A PNG of width x height RGBA pixels from pixel(x, y) -> [r, g, b, a].
+function png(width, height, pixel) {
+  const raw = Buffer.alloc((width * 4 + 1) * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) raw.set(pixel(x, y), y * (width * 4 + 1) + 1 + x * 4);
+  }
+  const table = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = table[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const framed = Buffer.alloc(body.length + 8);
+    framed.writeUInt32BE(data.length, 0);
+    body.copy(framed, 4);
+    framed.writeUInt32BE(crc(body), body.length + 4);
+    return framed;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  return Buffer.concat([
+    Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(raw)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
+// The pictures the texts workflow's image nodes show, in the run's own outputs folder.
+function writePictures(home) {
+  const folder = path.join(home.documents, "Vellarion", "Outputs");
+  mkdirSync(folder, { recursive: true });
+  for (let k = 0; k < PICTURES; k++) {
+    const picture = png(512, 512, (x, y) => [(x / 2 + k * 60) % 256, (y / 2) % 256, ((x + y) / 4 + k * 90) % 256, 255]);
+    writeFileSync(path.join(folder, `picture-${k}.png`), picture);
+  }
+  return folder;
+}
+
+// Nodes on a grid, the five kinds in turn (or text and image nodes with
+// their contents); edges from each node into a free input port of its
+// right, lower or lower-right neighbour (a port of the source's output type
+// when the target has one), as many as EDGE_COUNT.
 async function buildWorkflow() {
   const { defaultNodeData } = await interfaceModule("editor/canvas/defaultNodeData.ts");
   const { nodeModelConfig } = await interfaceModule("editor/graph/nodeModelConfig.ts");
   const { portTypeForHandle } = await interfaceModule("editor/graph/portTypeForHandle.ts");
-  const kinds = ["ImageNode", "VideoNode", "TextNode", "AudioNode", "MediaUploadNode"];
+  const kinds =
+    WORKFLOW === "texts"
+      ? ["TextNode", "ImageNode"]
+      : ["ImageNode", "VideoNode", "TextNode", "AudioNode", "MediaUploadNode"];
   const baseTime = 1_760_000_000_000;
   const nodes = [];
   for (let i = 0; i < NODE_COUNT; i++) {
     const kind = kinds[i % kinds.length];
+    const data = defaultNodeData(kind);
     nodes.push({
       id: `${kind}-${baseTime + i}`,
       type: kind,
       position: { x: (i % COLUMNS) * SPACING_X, y: Math.floor(i / COLUMNS) * SPACING_Y },
-      data: defaultNodeData(kind),
+      data: WORKFLOW === "texts" ? contentData(kind, i, data) : data,
     });
   }
   const edges = [];
@@ -137,12 +225,13 @@ const windowSize = (driver) => driver.executeScript("return { width: innerWidth,
 async function seed(driver, home, workflow) {
   const { view, stepsToActual } = startView(workflow, await windowSize(driver));
   const now = Date.now();
+  const outputs = WORKFLOW === "texts" ? writePictures(home) : "";
   const project = {
     id: "canvas-bench",
     name: PROJECT_NAME,
     createdAt: now,
     lastModified: now,
-    nodes: workflow.nodes,
+    nodes: WORKFLOW === "texts" ? JSON.parse(JSON.stringify(workflow.nodes).replaceAll(OUTPUTS_TOKEN, outputs)) : workflow.nodes,
     edges: workflow.edges,
     viewport: view,
   };
@@ -316,9 +405,9 @@ async function dragPan(driver) {
      for (let y = cy - 100; y < cy + 100; y += 5)
        for (let x = cx - 100; x < cx + 100; x += 5)
          if (document.elementFromPoint(x, y) === pane) return { x: Math.round(x), y: Math.round(y) };
-     return null;`,
+     return { none: document.elementFromPoint(cx, cy)?.outerHTML.slice(0, 200) };`,
   );
-  if (!start) throw new Error("no free background to drag");
+  if (start.none !== undefined) throw new Error(`no free background to drag (the middle holds ${start.none})`);
   const strokes = 8;
   const actions = driver.actions({ async: true }).move({ x: start.x, y: start.y }).press();
   for (let s = 0; s < strokes; s++) {
@@ -519,7 +608,8 @@ for (let i = 0; i < runs; i++) {
 function report(name, results) {
   console.log(`== ${name}`);
 
-  console.log(`runs: ${runs}; workflow: ${NODE_COUNT} nodes, ${EDGE_COUNT} edges; medians over the runs`);
+  const what = WORKFLOW === "texts" ? "text nodes with their texts and image nodes with their pictures" : "the five kinds";
+  console.log(`runs: ${runs}; workflow: ${NODE_COUNT} nodes (${what}), ${EDGE_COUNT} edges; medians over the runs`);
   const opened = results.map((r) => r.open);
   console.log(
     `open from the home page to all visible nodes drawn: ${median(opened.map((o) => o.ms)).toFixed(0)} ms ` +
