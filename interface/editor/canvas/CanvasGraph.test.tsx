@@ -1,4 +1,4 @@
-import { ReactFlowProvider, useOptionsStore } from "@xyflow/react";
+import { ReactFlowProvider } from "@xyflow/react";
 import { act, render, screen } from "@testing-library/react";
 import { beforeEach, expect, test } from "vitest";
 import { useProjectStore } from "../projects/projectStore";
@@ -6,10 +6,11 @@ import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { CanvasGraph } from "./CanvasGraph";
 import { createCanvasNode } from "./nodeFactory";
+import { useOpeningFitState } from "./openingFitState";
 
-// jsdom measures nothing, so a queued fit stays queued and can be read.
+// jsdom measures nothing, so a pending fit stays pending and can be read.
 function FitProbe() {
-  const queued = useOptionsStore((state) => state.fitViewQueued);
+  const queued = useOpeningFitState((state) => state.pending);
   return <output aria-label="fit pending">{String(queued)}</output>;
 }
 

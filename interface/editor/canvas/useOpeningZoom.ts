@@ -1,6 +1,7 @@
 import { useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect } from "react";
 import { useWorkflowStore } from "../workflowStore";
+import { useOpeningFitState } from "./openingFitState";
 
 /**
  * Hands `show` the zoom of the view while a workflow opens, from the first
@@ -12,7 +13,7 @@ import { useWorkflowStore } from "../workflowStore";
  * Each workflow loaded opens anew.
  */
 export function useOpeningZoom(show: (zoom: number) => void): void {
-  const { optionsStore, viewportStore } = useReactFlowStoreApi();
+  const { viewportStore } = useReactFlowStoreApi();
 
   useEffect(() => {
     let opening = true;
@@ -20,12 +21,12 @@ export function useOpeningZoom(show: (zoom: number) => void): void {
       if (!opening) return;
       const zoom = viewportStore.getState().transform[2];
       show(zoom);
-      const fitPending = optionsStore.getState().fitViewQueued;
+      const fitPending = useOpeningFitState.getState().pending;
       if (!fitPending && useWorkflowStore.getState().viewport.zoom === zoom) opening = false;
     };
     const stops = [
       viewportStore.subscribe(follow),
-      optionsStore.subscribe(follow),
+      useOpeningFitState.subscribe(follow),
       useWorkflowStore.subscribe((state, previous) => {
         if (state.id !== previous.id) opening = true;
         follow();
@@ -33,5 +34,5 @@ export function useOpeningZoom(show: (zoom: number) => void): void {
     ];
     follow();
     return () => stops.forEach((stop) => stop());
-  }, [optionsStore, viewportStore, show]);
+  }, [viewportStore, show]);
 }
