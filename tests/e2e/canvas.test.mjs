@@ -1122,10 +1122,9 @@ test("a press on Add Node opens the panel while the gallery slides in from under
     const r = document.querySelector("aside[aria-label='Gallery']").getBoundingClientRect();
     return r.left < ${addNode.x} && ${addNode.x} < r.right;`;
 
-  // Styled as with a GPU, where the gallery fades and slides in (without
-  // one it is opaque and in place from its first frame), and sliding in
-  // slowly, so that each press below falls within the slide however loaded
-  // the machine is.
+  // Styled as with a GPU, where the gallery fades as it slides in (without
+  // one it is opaque from its first frame), and sliding in slowly, so that
+  // each press below falls within the slide however loaded the machine is.
   await driver.executeScript(`
     delete document.documentElement.dataset.rendering;
     const slow = document.createElement("style");

@@ -414,6 +414,37 @@ test("Escape in the grid closes the panel, which opens again on the grid", async
   await waitForCards(idsOf("bird", "cat", "poem"), "reopened");
 });
 
+test("the gallery slides in and out; drawn without a GPU it is opaque as it slides in", async () => {
+  // Toggles the panel and gives what it animates, read as the change lands.
+  const toggled = (open) =>
+    driver.executeAsyncScript(
+      `const [open, done] = arguments;
+       const panel = document.querySelector("aside[aria-label='Gallery']");
+       const landed = new MutationObserver(() => {
+         if (panel.dataset.open !== String(open)) return;
+         landed.disconnect();
+         done(panel.getAnimations().map((a) => a.transitionProperty).sort());
+       });
+       landed.observe(panel, { attributes: true });
+       document.querySelector("button[title='Gallery']").click();`,
+      open,
+    );
+  const settled = () =>
+    driver.wait(
+      () => driver.executeScript("return document.querySelector(\"aside[aria-label='Gallery']\").getAnimations().length === 0"),
+      5000,
+      "the panel kept moving",
+    );
+  assert.equal(await driver.executeScript("return document.documentElement.dataset.rendering"), "software");
+  assert.equal(await panel().getAttribute("data-open"), "true");
+  await settled();
+  assert.deepEqual(await toggled(false), ["opacity", "translate"]);
+  await settled();
+  assert.deepEqual(await toggled(true), ["translate"]);
+  await settled();
+  await waitForCards(idsOf("bird", "cat", "poem"), "reopened");
+});
+
 test("Escape with a card's menu open closes the menu only; the panel's Escape ladder goes on after", async () => {
   await openCardMenu(records.cat);
   await driver.actions().sendKeys(Key.ESCAPE).perform();
