@@ -309,6 +309,50 @@ it("builds a card's menu at the first press of its button, open, from the keyboa
   ).toBeNull();
 });
 
+it("an open card menu leaves the page's body and style sheets as they were", async () => {
+  seed({ name: "First" }, { name: "Plan" });
+  const { user } = renderHome();
+  await screen.findByText("Plan");
+  const sheets = document.querySelectorAll("style").length;
+  const body = document.body.getAttributeNames();
+
+  await user.click(within(card("Plan")).getByRole("button", { name: "Workflow actions" }));
+  expect(await screen.findByRole("menuitem", { name: "Duplicate" })).toBeTruthy();
+  // What the page shows stays reachable, and nothing restyles the page at the
+  // menu's opening or closing.
+  expect(document.body.style.pointerEvents).toBe("");
+  expect(document.body.getAttributeNames()).toEqual(body);
+  expect(document.querySelectorAll("style").length).toBe(sheets);
+  expect(card("First").closest("[aria-hidden]")).toBeNull();
+
+  await user.keyboard("{Escape}");
+  await waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+  expect(document.body.style.pointerEvents).toBe("");
+  expect(document.querySelectorAll("style").length).toBe(sheets);
+});
+
+it("a press outside an open card menu closes it and opens nothing", async () => {
+  seed({ name: "First" }, { name: "Plan" });
+  const { router, user } = renderHome();
+  await screen.findByText("Plan");
+  await user.click(within(card("Plan")).getByRole("button", { name: "Workflow actions" }));
+  await screen.findByRole("menuitem", { name: "Duplicate" });
+
+  // Where the press lands, however the open menu leaves the page.
+  const first = document.querySelector<HTMLElement>(
+    "[data-workflow-id='id-0'] [data-workflow-open]",
+  )!;
+  await userEvent.setup({ pointerEventsCheck: 0 }).click(first);
+  await waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+  expect(router.state.location.pathname).toBe("/");
+  expect(useProjectStore.getState().activeProjectId).toBeNull();
+
+  // The next press is the user's own: it opens the workflow.
+  await user.click(within(card("First")).getByRole("button", { name: "First" }));
+  await waitFor(() => expect(router.state.location.pathname).toBe("/canvas"));
+  expect(useProjectStore.getState().activeProjectId).toBe("id-0");
+});
+
 it.each([
   ["Escape", "Changed{Escape}", "Plan"],
   ["leaving the box", "Changed", "Changed"],
