@@ -471,6 +471,23 @@ describe("with many workflows", () => {
     expect(cardNames().length).toBeLessThan(40);
   });
 
+  it("draws the cards a scroll brings in after the scroll, in a turn of their own", async () => {
+    many(400);
+    renderHome();
+    await screen.findByText("Workflow 0");
+    const area = screen.getByTestId("home-scroll");
+    const list = card("Workflow 0").parentElement!.parentElement!;
+    area.scrollTop = parseFloat(list.style.height) * 0.5;
+
+    // As the engine hands the page a scroll: not inside React's own handling.
+    area.dispatchEvent(new Event("scroll"));
+    expect(screen.queryByText("Workflow 200")).toBeNull();
+    expect(screen.getByText("Workflow 0")).toBeTruthy();
+
+    await screen.findByText("Workflow 200");
+    expect(screen.queryByText("Workflow 0")).toBeNull();
+  });
+
   it("keeps a card being renamed while the list scrolls away from it", async () => {
     many(400);
     const { user } = renderHome();

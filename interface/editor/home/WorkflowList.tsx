@@ -120,6 +120,11 @@ function WorkflowListComponent({ workflows, viewMode, scrollRef, ...actions }: W
     rangeExtractor,
     // Before the scroll area is measured (the first render), a window's worth.
     initialRect: { width: window.innerWidth, height: window.innerHeight },
+    // The rows a scroll brings in are drawn in a turn of their own, not in
+    // the scroll's handling, which the engine runs as it draws a frame: the
+    // frame goes out without waiting for them (they come in the overscan,
+    // out of view), and scrolls that come together draw once.
+    useFlushSync: false,
   });
   useLayoutEffect(() => virtualizer.measure(), [virtualizer, estimateSize]);
 
