@@ -1,8 +1,8 @@
-// The home page in the real app: searching the saved workflows, and deleting
-// one only once the user has confirmed it.
+// The home page in the real app: searching the saved workflows, a card's look
+// while its menu is open, and deleting one only once the user has confirmed it.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { By, Key } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 import {
   byText,
   clickText,
@@ -68,6 +68,36 @@ test("the workflows are listed newest first, and the search narrows them by name
     const noMatch = await driver.findElements(byText(`No workflows match “${text}”`, "p"));
     assert.equal(noMatch.length, expected.length === 0 ? 1 : 0, `search "${text}"`);
   }
+});
+
+test("a card keeps the look the pointer gave it while its menu is open", async () => {
+  const { driver } = app;
+  const card = await driver.findElement(
+    By.xpath(`//article[.//button[normalize-space()='Gamma Poster']]`),
+  );
+  await driver.actions().move({ origin: card }).perform();
+  await (await card.findElement(By.css("button[aria-label='Workflow actions']"))).click();
+  const item = await driver.wait(
+    until.elementLocated(By.xpath("//div[@role='menuitem'][normalize-space()='Rename']")),
+    5000,
+  );
+  // The pointer leaves the card for the menu, drawn in the page's top layer.
+  await driver.actions().move({ origin: item }).perform();
+  const raised = await driver.wait(
+    () =>
+      driver.executeScript(
+        `const card = arguments[0];
+        if (card.getAnimations().length > 0) return null;
+        const place = card.parentElement.getBoundingClientRect().top;
+        return { shift: card.getBoundingClientRect().top - place };`,
+        card,
+      ),
+    5000,
+  );
+  assert.ok(raised.shift < 0, `the card stands ${raised.shift} px from its place`);
+
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+  await waitUntilGone(driver, By.css("[role='menu']"), 5000);
 });
 
 test("a workflow is deleted only once the user confirms", async () => {

@@ -40,6 +40,14 @@ export type WorkflowCardProps = {
   onDelete: (id: string) => void;
 };
 
+// While its menu is open a card keeps the look the pointer gave it: the
+// pointer leaving it for the menu starts no transition under the menu, whose
+// blurred backdrop WebKit draws again at each of its frames without a GPU
+// (an item chosen then showed its change a frame or two later).
+const OPEN_MENU_LOOK_GRID =
+  "has-[[data-state=open]]:-translate-y-0.5 has-[[data-state=open]]:border-border-hover has-[[data-state=open]]:shadow-lg";
+const OPEN_MENU_LOOK_LIST = "has-[[data-state=open]]:bg-surface";
+
 /** Delay before the rename box takes the focus, so the menu has closed first. */
 const RENAME_FOCUS_DELAY_MS = 50;
 
@@ -145,7 +153,10 @@ function WorkflowCardComponent({
     return (
       <article
         {...cardProps}
-        className="group flex cursor-pointer items-center gap-3 px-4 py-2.5 transition-colors hover:bg-surface has-[[data-workflow-open]:focus-visible]:bg-surface"
+        className={mergeClassNames(
+          "group flex cursor-pointer items-center gap-3 px-4 py-2.5 transition-colors hover:bg-surface has-[[data-workflow-open]:focus-visible]:bg-surface",
+          OPEN_MENU_LOOK_LIST,
+        )}
       >
         <div className="flex size-7 shrink-0 items-center justify-center rounded-md bg-surface">
           <BranchIcon className="size-3.5 text-text-muted" />
@@ -171,6 +182,7 @@ function WorkflowCardComponent({
         // or more in software drawing).
         "group relative flex min-w-0 cursor-pointer flex-col rounded-xl border border-border bg-surface-node",
         "transition duration-200 hover:-translate-y-0.5 hover:border-border-hover hover:shadow-lg has-[[data-workflow-open]:focus-visible]:border-border-hover",
+        OPEN_MENU_LOOK_GRID,
       )}
     >
       <div className="relative flex aspect-[16/10] flex-col items-center justify-center gap-2 rounded-t-[calc(var(--radius-xl)-1px)] bg-surface">
