@@ -3,7 +3,9 @@
 //
 //   node tests/benchmarks/home_bench.mjs [runs]   (under xvfb-run and dbus-run-session)
 //   BENCH_COUNTS=100,1000 (the default) the numbers of workflows stored;
-//   VELLARION_BASELINE=<another build of the app> adds it to the same runs.
+//   VELLARION_BASELINE=<another build of the app> adds it to the same runs
+//   (VELLARION_BASELINE_READS_FIRST=0 when it too draws its first page
+//   before every record is in).
 //
 // Each workflow is planted as its file: 300 text nodes, each holding a
 // language model's answer of 600 characters (as save_bench.mjs's BENCH_FILL),
@@ -491,7 +493,13 @@ const mib = (kib) => kib / 1024;
 const programs = [
   { name: "app", binary, readsFirst: false },
   ...(baseline
-    ? [{ name: "baseline", binary: baseline, readsFirst: true }]
+    ? [
+        {
+          name: "baseline",
+          binary: baseline,
+          readsFirst: process.env.VELLARION_BASELINE_READS_FIRST !== "0",
+        },
+      ]
     : []),
 ];
 const largest = Math.max(...counts);
