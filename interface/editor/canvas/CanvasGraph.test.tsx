@@ -1,10 +1,9 @@
-import { ReactFlowProvider } from "@xyflow/react";
-import { act, render, screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
 import { beforeEach, expect, test } from "vitest";
+import { renderCanvasGraph } from "../../testing/renderCanvasGraph";
 import { useProjectStore } from "../projects/projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
-import { CanvasGraph } from "./CanvasGraph";
 import { createCanvasNode } from "./nodeFactory";
 import { useOpeningFitState } from "./openingFitState";
 
@@ -14,24 +13,8 @@ function FitProbe() {
   return <output aria-label="fit pending">{String(queued)}</output>;
 }
 
-const noop = () => {};
-
 function renderGraph() {
-  render(
-    <ReactFlowProvider>
-      <CanvasGraph
-        panMode={false}
-        onNodesChange={noop}
-        onEdgesChange={noop}
-        onConnect={noop}
-        onConnectEnd={noop}
-        onDragOver={noop}
-        onDrop={noop}
-        markDirty={noop}
-      />
-      <FitProbe />
-    </ReactFlowProvider>,
-  );
+  renderCanvasGraph(<FitProbe />);
 }
 
 const fitPending = () => screen.getByLabelText("fit pending").textContent;

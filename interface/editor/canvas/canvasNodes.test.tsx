@@ -1,15 +1,15 @@
-import { Position, ReactFlowProvider, type NodeHandle } from "@xyflow/react";
-import { act, render } from "@testing-library/react";
+import { Position, type NodeHandle } from "@xyflow/react";
+import { act } from "@testing-library/react";
 import { afterEach, describe, expect, test } from "vitest";
 import { applyUiScale } from "../../app/uiScale";
 import type { ModelConfig } from "../../models/modelConfig";
 import { dynamicModelConfigCache, persistentModelConfigCache } from "../../models/modelConfigCache";
 import { modelCacheKey, type ModelRef } from "../../models/modelRef";
+import { renderCanvasGraph } from "../../testing/renderCanvasGraph";
 import { renderNodesOnGraph } from "../../testing/renderOnGraph";
 import { useProjectStore } from "../projects/projectStore";
 import type { WorkflowEdge, WorkflowNode, WorkflowNodeKind } from "../types";
 import { useWorkflowStore } from "../workflowStore";
-import { CanvasGraph } from "./CanvasGraph";
 import { canvasNodeMaker, nodeHandles } from "./canvasNodes";
 import { defaultNodeData } from "./defaultNodeData";
 
@@ -186,7 +186,6 @@ describe("handles that follow a model's configuration", () => {
   });
 
   function renderCanvas(nodes: WorkflowNode[], edges: WorkflowEdge[]) {
-    const noop = () => {};
     useProjectStore.setState({
       projects: [
         {
@@ -202,20 +201,7 @@ describe("handles that follow a model's configuration", () => {
       activeProjectId: "late",
     });
     useWorkflowStore.getState().loadWorkflow("late", "Late", nodes, edges);
-    render(
-      <ReactFlowProvider>
-        <CanvasGraph
-          panMode={false}
-          onNodesChange={noop}
-          onEdgesChange={noop}
-          onConnect={noop}
-          onConnectEnd={noop}
-          onDragOver={noop}
-          onDrop={noop}
-          markDirty={noop}
-        />
-      </ReactFlowProvider>,
-    );
+    renderCanvasGraph();
   }
 
   const edgeShown = (id: string) => document.querySelector(`.react-flow__edge[data-id="${id}"]`);
