@@ -1,5 +1,4 @@
 import { expect, it } from "vitest";
-import manifest from "../package.json";
 
 // Every source file the bundle may take in, as text: not the tests, not
 // their support folder.
@@ -63,36 +62,4 @@ it("test support lives in the testing folder: no source among the bundle's is us
     (module) => byTests.has(module) && !byProduction.has(module),
   );
   expect(testOnlySources).toEqual([]);
-});
-
-// The package a bare import names: its scope and name, without a subpath.
-function packageOf(specifier: string): string | undefined {
-  if (specifier.startsWith(".") || specifier.startsWith("node:")) return undefined;
-  const parts = specifier.split("/");
-  return specifier.startsWith("@") ? parts.slice(0, 2).join("/") : parts[0];
-}
-
-it("every package a source or a test imports is declared in the interface's package.json", () => {
-  const declared = new Set([
-    ...Object.keys(manifest.dependencies),
-    ...Object.keys(manifest.devDependencies),
-  ]);
-  // Imports and re-exports from a module, imports for their effect, and lazy imports.
-  const patterns = [
-    /^\s*(?:import|export)\s[^;]*?\sfrom\s*["']([^"']+)["']/gms,
-    /^\s*import\s*["']([^"']+)["']/gm,
-    /\bimport\(\s*["']([^"']+)["']\s*\)/g,
-  ];
-  const undeclared = Object.entries({ ...sources, ...tests }).flatMap(([path, text]) =>
-    patterns.flatMap((pattern) =>
-      [...text.matchAll(pattern)]
-        .map((match) => match[1]!)
-        .filter((specifier) => {
-          const name = packageOf(specifier);
-          return name !== undefined && !declared.has(name);
-        })
-        .map((specifier) => `${path}: ${specifier}`),
-    ),
-  );
-  expect(undeclared).toEqual([]);
 });

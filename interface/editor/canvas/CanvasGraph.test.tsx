@@ -1,3 +1,4 @@
+import { useOptionsStore } from "@xyflow/react";
 import { act, screen } from "@testing-library/react";
 import { beforeEach, expect, test } from "vitest";
 import { renderCanvasGraph } from "../../testing/renderCanvasGraph";
@@ -5,11 +6,10 @@ import { useProjectStore } from "../projects/projectStore";
 import type { ProjectRecord, WorkflowNode } from "../types";
 import { useWorkflowStore } from "../workflowStore";
 import { createCanvasNode } from "./nodeFactory";
-import { useOpeningFitState } from "./openingFitState";
 
-// jsdom measures nothing, so a pending fit stays pending and can be read.
+// jsdom measures nothing, so a queued fit stays queued and can be read.
 function FitProbe() {
-  const queued = useOpeningFitState((state) => state.pending);
+  const queued = useOptionsStore((state) => state.fitViewQueued);
   return <output aria-label="fit pending">{String(queued)}</output>;
 }
 

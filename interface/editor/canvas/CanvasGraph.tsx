@@ -31,7 +31,8 @@ import { canvasNodeMaker } from "./canvasNodes";
 import { canvasNodeTypes } from "./canvasNodeTypes";
 import { useDrawnElements } from "./useDrawnElements";
 import { DEFAULT_EDGE_TYPE, edgeTypes } from "./edgeTypes";
-import { OpeningFit } from "./OpeningFit";
+import { libraryFitOptions, OpeningFit } from "./OpeningFit";
+import { OpeningMeasure } from "./OpeningMeasure";
 import { minimapNodeColor } from "./portTypeColors";
 import type { GraphChangeHandlers } from "./useGraphChanges";
 import { useFacesDetail } from "./useFacesDetail";
@@ -89,8 +90,10 @@ function CanvasGraphComponent({
   const detail = useFacesDetail(feed, scale);
   const drawn = useDrawnElements(canvasNodes, edges, feed, detail);
 
-  // The view is fitted to the nodes of the workflow the canvas opens with
-  // (`OpeningFit`); when that workflow is empty the fit is dropped.
+  // The view is fitted to the nodes of the workflow the canvas opens with.
+  // The graph canvas keeps a fit pending until it has nodes to fit, so when
+  // that workflow is empty the pending fit is dropped: otherwise the first
+  // node added would zoom the view onto itself.
   const workflowId = useWorkflowStore((state) => state.id);
   const activeProjectId = useProjectStore((state) => state.activeProjectId);
   const [fitOnOpen, setFitOnOpen] = useState(true);
@@ -127,6 +130,8 @@ function CanvasGraphComponent({
         onDrop={onDrop}
         proOptions={proOptions}
         className="dark"
+        fitView={fitOnOpen}
+        fitViewOptions={libraryFitOptions}
         defaultViewport={initialViewport}
         minZoom={MIN_ZOOM}
         maxZoom={MAX_ZOOM}
@@ -155,7 +160,8 @@ function CanvasGraphComponent({
         />
         <ViewFeeder feed={feed} />
         <ViewMotionMarker feed={feed} />
-        <OpeningFit enabled={fitOnOpen} />
+        <OpeningMeasure />
+        <OpeningFit />
       </ReactFlow>
     </FaceDetailContext>
   );

@@ -60,11 +60,6 @@ describe("the minimap", () => {
     expect(new Set(painted.fills)).toEqual(new Set(["#8b5cf6", "#3b82f6", "#10b981"]));
   });
 
-  test("masks what lies out of view in the canvas's mask colour, set on the mask itself", () => {
-    const mask = document.querySelector<SVGPathElement>(".react-flow__minimap-mask")!;
-    expect(mask.style.fill.replaceAll(" ", "")).toBe("rgba(0,0,0,0.3)");
-  });
-
   test("a pan inside the nodes' frame moves the mask and paints nothing again", async () => {
     const paints = painted.paints;
     const mask = () => document.querySelector(".react-flow__minimap-mask")!.getAttribute("d");

@@ -1,7 +1,6 @@
 import { useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect } from "react";
 import { useWorkflowStore } from "../workflowStore";
-import { useOpeningFitState } from "./openingFitState";
 
 /**
  * Hands `show` the zoom of the view while a workflow opens, from the first
@@ -13,7 +12,7 @@ import { useOpeningFitState } from "./openingFitState";
  * Each workflow loaded opens anew.
  */
 export function useOpeningZoom(show: (zoom: number) => void): void {
-  const { viewportStore } = useReactFlowStoreApi();
+  const { optionsStore, viewportStore } = useReactFlowStoreApi();
 
   useEffect(() => {
     let opening = true;
@@ -21,12 +20,12 @@ export function useOpeningZoom(show: (zoom: number) => void): void {
       if (!opening) return;
       const zoom = viewportStore.getState().transform[2];
       show(zoom);
-      const fitPending = useOpeningFitState.getState().pending;
+      const fitPending = optionsStore.getState().fitViewQueued;
       if (!fitPending && useWorkflowStore.getState().viewport.zoom === zoom) opening = false;
     };
     const stops = [
       viewportStore.subscribe(follow),
-      useOpeningFitState.subscribe(follow),
+      optionsStore.subscribe(follow),
       useWorkflowStore.subscribe((state, previous) => {
         if (state.id !== previous.id) opening = true;
         follow();
@@ -34,5 +33,5 @@ export function useOpeningZoom(show: (zoom: number) => void): void {
     ];
     follow();
     return () => stops.forEach((stop) => stop());
-  }, [viewportStore, show]);
+  }, [optionsStore, viewportStore, show]);
 }
