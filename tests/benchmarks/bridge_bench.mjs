@@ -3,7 +3,7 @@
 //
 //   node tests/benchmarks/bridge_bench.mjs [runs]   (under xvfb-run and dbus-run-session)
 //   BENCH_BEFORE=<executable> measures that build too, in the same run (for
-//   example /work/main/build/src/vellarion built from the commit before).
+//   example build/src/vellarion of a checkout of the commit before).
 //
 // Each app gets a temporary HOME with a file of 256 MiB of random bytes under
 // Documents and, planted once the app runs, 1,000 stored workflows of 300
