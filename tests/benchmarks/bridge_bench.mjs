@@ -29,30 +29,11 @@ import { randomBytes } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome, plantProjects } from "../e2e/harness.mjs";
+import { fillerWorkflow } from "./fillerWorkflow.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const FILE_SIZE = 256 * 1024 * 1024;
 const WORKFLOWS = 1000;
-
-function fillerWorkflow(w) {
-  const nodes = Array.from({ length: 300 }, (_, i) => ({
-    id: `TextNode-${i}`,
-    type: "TextNode",
-    position: { x: (i % 20) * 320, y: Math.floor(i / 20) * 260 },
-    data: {
-      kind: "TextNode",
-      title: "Text",
-      runState: "success",
-      progress: 1,
-      errorMessage: null,
-      inputs: { prompt: `Question ${i}` },
-      outputType: "text",
-      text: `Answer ${w}.${i}: ${"The quick brown fox jumps over the lazy dog. ".repeat(14)}`.slice(0, 600),
-      lastSavedPath: null,
-    },
-  }));
-  return { id: `fill-${w}`, name: `Filler ${w}`, createdAt: w, lastModified: w, nodes, edges: [], viewport: { x: 0, y: 0, zoom: 1 } };
-}
 
 function largeWorkflow(count) {
   const workflow = fillerWorkflow("large");

@@ -46,6 +46,7 @@ import {
   projectsFolder,
 } from "../e2e/harness.mjs";
 import { withFreshDisplay } from "./freshDisplay.mjs";
+import { fillerWorkflow } from "./fillerWorkflow.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -61,45 +62,13 @@ const verbose = Boolean(process.env.BENCH_VERBOSE);
 const REST_MS = 3000;
 const FRAME_MS = 1000 / 60;
 
-function fillerWorkflow(w) {
-  const nodes = Array.from({ length: 300 }, (_, i) => ({
-    id: `TextNode-${i}`,
-    type: "TextNode",
-    position: { x: (i % 20) * 320, y: Math.floor(i / 20) * 260 },
-    data: {
-      kind: "TextNode",
-      title: "Text",
-      runState: "success",
-      progress: 1,
-      errorMessage: null,
-      inputs: { prompt: `Question ${i}` },
-      outputType: "text",
-      text: `Answer ${w}.${i}: ${"The quick brown fox jumps over the lazy dog. ".repeat(14)}`.slice(
-        0,
-        600,
-      ),
-      lastSavedPath: null,
-    },
-  }));
-  const time = Date.now() - 86_400_000 + w * 1000;
-  return {
-    id: `fill-${w}`,
-    name: `Filler ${w}`,
-    createdAt: time,
-    lastModified: time,
-    nodes,
-    edges: [],
-    viewport: { x: 0, y: 0, zoom: 1 },
-  };
-}
-
 function plantHome(count) {
   const home = makeHome();
   for (let w = 0; w < count; w += 50) {
     plantProjects(
       home,
       Array.from({ length: Math.min(50, count - w) }, (_, k) =>
-        fillerWorkflow(w + k),
+        fillerWorkflow(w + k, Date.now() - 86_400_000 + (w + k) * 1000),
       ),
     );
   }

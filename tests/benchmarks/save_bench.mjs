@@ -24,6 +24,7 @@ import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { readFileSync, readdirSync, statSync } from "node:fs";
 import { clickText, launchApp, makeHome, plantProjects, projectFile, projectsFolder } from "../e2e/harness.mjs";
+import { fillerWorkflow } from "./fillerWorkflow.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
@@ -138,26 +139,6 @@ async function renameOnce(driver, from, to) {
     held: result.longest,
     bytes: result.bytes,
   };
-}
-
-function fillerWorkflow(w) {
-  const nodes = Array.from({ length: 300 }, (_, i) => ({
-    id: `TextNode-${i}`,
-    type: "TextNode",
-    position: { x: (i % 20) * 320, y: Math.floor(i / 20) * 260 },
-    data: {
-      kind: "TextNode",
-      title: "Text",
-      runState: "success",
-      progress: 1,
-      errorMessage: null,
-      inputs: { prompt: `Question ${i}` },
-      outputType: "text",
-      text: `Answer ${w}.${i}: ${"The quick brown fox jumps over the lazy dog. ".repeat(14)}`.slice(0, 600),
-      lastSavedPath: null,
-    },
-  }));
-  return { id: `fill-${w}`, name: `Filler ${w}`, createdAt: w, lastModified: w, nodes, edges: [], viewport: { x: 0, y: 0, zoom: 1 } };
 }
 
 function webProcessMemory(homeDir) {
