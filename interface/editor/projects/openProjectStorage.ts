@@ -59,6 +59,55 @@ const READ_BATCH_BYTES = 2 * 1024 * 1024;
 /** How many such reads are under way at once. */
 const READS_AT_ONCE = 2;
 
+type FileCheck<T> =
+  | { kind: "accept"; id: string; lastModified: number; found: T }
+  | { kind: "newer"; id: string | undefined }
+  | { kind: "reject"; reason: string };
+
+/**
+ * Sorts a folder's files by what each check makes of them: the files nothing
+ * can be made of, those of a newer version of the store (and the projects
+ * they hold, which this one leaves alone: none of them is chosen), every
+ * file holding each project, and of two files of one project (one a tool
+ * wrote under another name) the newer, which counts.
+ */
+function sortProjectFiles<F extends { file: string }, T>(
+  unreadable: readonly { file: string; reason: string }[],
+  files: readonly F[],
+  check: (file: F) => FileCheck<T>,
+) {
+  const chosen = new Map<string, { file: string; lastModified: number; found: T }>();
+  const unusable = unreadable.map(({ file, reason }) => {
+    console.error(`[projects] ${file} cannot be read: ${reason}`);
+    return file;
+  });
+  const newer: string[] = [];
+  const claimed = new Set<string>();
+  const foundIn = new Map<string, string[]>();
+  for (const entry of files) {
+    const { file } = entry;
+    const checked = check(entry);
+    if (checked.kind === "reject") {
+      console.error(`[projects] ${file} is not usable: ${checked.reason}`);
+      unusable.push(file);
+      continue;
+    }
+    if (checked.kind === "newer") {
+      console.error(`[projects] ${file} is of a newer version; it is left as it is`);
+      newer.push(file);
+      if (checked.id !== undefined) claimed.add(checked.id);
+      continue;
+    }
+    const { id, lastModified, found } = checked;
+    foundIn.set(id, [...(foundIn.get(id) ?? []), file]);
+    const other = chosen.get(id);
+    if (other && other.lastModified >= lastModified) continue;
+    chosen.set(id, { file, lastModified, found });
+  }
+  for (const id of claimed) chosen.delete(id);
+  return { chosen, unusable, newer, claimed, foundIn };
+}
+
 type FolderRecords = {
   records: ProjectRecord[];
   /** Unchanged since read: not written again until they change. */
@@ -76,52 +125,27 @@ type FolderRecords = {
 };
 
 function checkFolder(folder: Awaited<ReturnType<ProjectFiles["load"]>>): FolderRecords {
-  const byId = new Map<string, { record: ProjectRecord; file: string; clean: boolean }>();
+  const { chosen, ...sorted } = sortProjectFiles(
+    folder.unreadable,
+    folder.projects,
+    ({ record }) => {
+      const checked = checkStoredProjectFile(record);
+      if (checked.kind !== "accept") return checked;
+      const { id, lastModified } = checked.record;
+      return { kind: "accept", id, lastModified, found: checked };
+    },
+  );
   const repaired = new Map<string, string>();
-  const unusable = folder.unreadable.map(({ file, reason }) => {
-    console.error(`[projects] ${file} cannot be read: ${reason}`);
-    return file;
-  });
-  const newer: string[] = [];
-  const claimed = new Set<string>();
-  const foundIn = new Map<string, string[]>();
-  for (const { file, record } of folder.projects) {
-    const checked = checkStoredProjectFile(record);
-    if (checked.kind === "reject") {
-      console.error(`[projects] ${file} is not usable: ${checked.reason}`);
-      unusable.push(file);
-      continue;
-    }
-    if (checked.kind === "newer") {
-      console.error(`[projects] ${file} is of a newer version; it is left as it is`);
-      newer.push(file);
-      if (checked.id !== undefined) claimed.add(checked.id);
-      continue;
-    }
-    const { id, lastModified } = checked.record;
-    foundIn.set(id, [...(foundIn.get(id) ?? []), file]);
-    const other = byId.get(id);
-    // Two files of one project (one a tool wrote under another name): the newer counts.
-    if (other && other.record.lastModified >= lastModified) continue;
-    byId.set(id, { record: checked.record, file, clean: !checked.repaired && !checked.migrated });
-    if (checked.repaired) repaired.set(id, file);
-  }
-  // A newer version's record of a project counts over any older one: none is
-  // listed, so nothing here writes over it.
-  for (const id of claimed) {
-    byId.delete(id);
-    repaired.delete(id);
-  }
   const stored = new Map<string, ProjectRecord>();
-  for (const [id, { record, clean }] of byId) if (clean) stored.set(id, record);
+  for (const [id, { file, found }] of chosen) {
+    if (found.repaired) repaired.set(id, file);
+    else if (!found.migrated) stored.set(id, found.record);
+  }
   return {
-    records: [...byId.values()].map((entry) => entry.record),
+    records: [...chosen.values()].map((entry) => entry.found.record),
     stored,
     repaired,
-    unusable,
-    newer,
-    claimed,
-    foundIn,
+    ...sorted,
     activeProjectId: storedActiveProjectId(folder.active),
   };
 }
@@ -211,40 +235,19 @@ type FolderListing = {
 
 /** checkFolder's judgement, made from what each file says of its workflow. */
 function checkListing(listing: ProjectListing): FolderListing {
-  const chosen = new Map<string, ListedProject>();
-  const unusable = listing.unreadable.map(({ file, reason }) => {
-    console.error(`[projects] ${file} cannot be read: ${reason}`);
-    return file;
-  });
-  const newer: string[] = [];
-  const claimed = new Set<string>();
-  const foundIn = new Map<string, string[]>();
-  for (const { file, bytes, summary: listed } of listing.projects) {
-    const checked = checkStoredProjectSummary(listed);
-    if (checked.kind === "reject") {
-      console.error(`[projects] ${file} is not usable: ${checked.reason}`);
-      unusable.push(file);
-      continue;
-    }
-    if (checked.kind === "newer") {
-      console.error(`[projects] ${file} is of a newer version; it is left as it is`);
-      newer.push(file);
-      if (checked.id !== undefined) claimed.add(checked.id);
-      continue;
-    }
-    const { summary } = checked;
-    foundIn.set(summary.id, [...(foundIn.get(summary.id) ?? []), file]);
-    const other = chosen.get(summary.id);
-    if (other && other.summary.lastModified >= summary.lastModified) continue;
-    chosen.set(summary.id, { file, bytes, summary });
-  }
-  for (const id of claimed) chosen.delete(id);
+  const { chosen, ...sorted } = sortProjectFiles(
+    listing.unreadable,
+    listing.projects,
+    ({ file, bytes, summary }) => {
+      const checked = checkStoredProjectSummary(summary);
+      if (checked.kind !== "accept") return checked;
+      const { id, lastModified } = checked.summary;
+      return { kind: "accept", id, lastModified, found: { file, bytes, summary: checked.summary } };
+    },
+  );
   return {
-    chosen,
-    unusable,
-    newer,
-    claimed,
-    foundIn,
+    chosen: new Map([...chosen].map(([id, { found }]) => [id, found])),
+    ...sorted,
     activeProjectId: storedActiveProjectId(listing.active),
   };
 }
